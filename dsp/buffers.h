@@ -1,0 +1,39 @@
+// The buffers, constants and settings that every stage of the command shares.
+// All of it is static and lives for the whole run; stages act on it in place.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+// One block of the source: 4096 samples, one signed byte each.
+inline constexpr std::size_t BLOCK_BYTES = 4096;
+// One block as floats: 2048 complex values, real part of value k at 2k,
+// imaginary part at 2k + 1.
+inline constexpr std::size_t WORK_LEN = 4096;
+inline constexpr std::size_t POINTS = WORK_LEN / 2;
+// Gain applied when a levelled value is turned back into a sample.
+inline constexpr float OUT_GAIN = 256.0f;
+// Length of the segment that opens and closes every destination.
+inline constexpr std::size_t BURST_BYTES = 1500;
+// Length of the logistic fade curve.
+inline constexpr std::size_t FADE_LEN = 256;
+
+// The only buffer that touches the source and the destination: blocks are
+// read into it and written out of it, the bursts are built in its first
+// BURST_BYTES bytes. Bytes are samples in two's complement.
+extern std::array<std::uint8_t, BLOCK_BYTES> xfer_buf;
+
+// A block as two channels: the block's first half in the real parts (even
+// indices), its second half in the imaginary parts (odd indices); between
+// the two transforms, the block's spectrum.
+extern std::array<float, WORK_LEN> work_buf;
+
+// Falling logistic curve, built once before any file is opened.
+extern std::array<float, FADE_LEN> fade_table;
+
+// Settings, parsed and clamped once from the command line, read-only after.
+extern std::int16_t cutoff;     // 100..1000, held but read by no stage
+extern std::int16_t resonance;  // 1..64, held but read by no stage
+extern std::int16_t distort;    // 1..32, the level every block's peak is set to
+extern std::int16_t click;      // nonzero: the bursts hold noise
