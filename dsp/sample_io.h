@@ -1,0 +1,21 @@
+// The two open sample files and the checked reads and writes on them.
+//
+// A failed read, a failed or short write sets io_failed; from then on reads
+// return nothing and writes do nothing, so the run drains quickly and the
+// front end turns the flag into its exit status.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+extern int source_fd;  // open for reading from the start of the run
+extern int dest_fd;    // open for writing from the start of the run
+extern bool io_failed;
+
+// Reads from the source until `count` bytes have arrived or the source ends,
+// so a pipe that delivers in pieces fills the buffer like a file. Returns the
+// number of bytes read: less than `count` only at the end or on failure.
+std::size_t read_source(std::uint8_t* to, std::size_t count);
+
+// Writes all `count` bytes to the destination.
+void write_dest(const std::uint8_t* from, std::size_t count);
