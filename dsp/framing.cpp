@@ -1,0 +1,58 @@
+#include "dsp/framing.h"
+
+#include <cstddef>
+
+#include "dsp/buffers.h"
+#include "dsp/level_and_fade.h"
+#include "dsp/sample_io.h"
+#include "dsp/spectral_shift.h"
+
+namespace {
+
+// Channel A comes from xfer_buf[0..count_a), channel B from the bytes right
+// after it; for a full block both counts are 2048.
+void pack(std::size_t count_a, std::size_t count_b) {
+  for (std::size_t k = 0; k < count_a; ++k) {
+    work_buf[2 * k] = static_cast<float>(static_cast<std::int8_t>(xfer_buf[k]));
+  }
+  for (std::size_t k = 0; k < count_b; ++k) {
+    work_buf[2 * k + 1] = static_cast<float>(static_cast<std::int8_t>(xfer_buf[count_a + k]));
+  }
+}
+
+void unpack(std::size_t count_a, std::size_t count_b) {
+  for (std::size_t k = 0; k < count_a; ++k) xfer_buf[k] = to_sample(work_buf[2 * k]);
+  for (std::size_t k = 0; k < count_b; ++k) {
+    xfer_buf[count_a + k] = to_sample(work_buf[2 * k + 1]);
+  }
+}
+
+void run_pass(std::size_t count_a, std::size_t count_b) {
+  if (count_a < POINTS) work_buf.fill(0.0f);
+  pack(count_a, count_b);
+  spectral_stage();
+  level_and_fade();
+  unpack(count_a, count_b);
+  write_dest(xfer_buf.data(), count_a + count_b);
+}
+
+}  // namespace
+
+std::uint8_t to_sample(float value) {
+  float scaled = value * OUT_GAIN;
+  if (scaled > 127.0f) scaled = 127.0f;
+  if (scaled < -127.0f) scaled = -127.0f;
+  return static_cast<std::uint8_t>(static_cast<std::int8_t>(scaled));
+}
+
+void process_blocks() {
+  for (;;) {
+    const std::size_t got = read_source(xfer_buf.data(), BLOCK_BYTES);
+    if (io_failed) return;
+    if (got < BLOCK_BYTES) {
+      if (got > 0) run_pass((got + 1) / 2, got / 2);
+      return;
+    }
+    run_pass(POINTS, POINTS);
+  }
+}

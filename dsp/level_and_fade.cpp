@@ -1,0 +1,45 @@
+#include "dsp/level_and_fade.h"
+
+#include <cmath>
+#include <cstddef>
+
+#include "dsp/buffers.h"
+
+namespace {
+
+// Number of values faded at each end of work_buf.
+constexpr std::size_t FADE_SPAN = 200;
+
+float block_peak() {
+  float peak = 0.0f;
+  for (const float v : work_buf) {
+    if (std::fabs(v) > peak) peak = std::fabs(v);
+  }
+  return peak;
+}
+
+void fade_ends() {
+  for (std::size_t j = 0; j < FADE_SPAN; ++j) {
+    work_buf[j] = work_buf[j] * fade_table[FADE_SPAN - 1 - j];
+  }
+  for (std::size_t j = 1; j < FADE_SPAN; ++j) {
+    work_buf[WORK_LEN - j] = work_buf[WORK_LEN - j] * fade_table[FADE_SPAN - 1 - j];
+  }
+}
+
+}  // namespace
+
+void build_fade_table() {
+  for (std::size_t i = 0; i < FADE_LEN; ++i) {
+    const double x = (static_cast<double>(i) - 128.0) / 14.0;
+    fade_table[i] = static_cast<float>(1.0 / (1.0 + std::exp(x)));
+  }
+}
+
+void level_and_fade() {
+  const float peak = block_peak();
+  if (peak == 0.0f) return;
+  const float divisor = peak / static_cast<float>(distort);
+  fade_ends();
+  for (float& v : work_buf) v = v / divisor;
+}

@@ -1,0 +1,14 @@
+// Peak levelling and edge fade: the last stage of every block.
+#pragma once
+
+// Fills fade_table with the falling logistic 1 / (1 + e^((i - 128) / 14)),
+// taken in double and stored as float. Called once, before any file opens.
+void build_fade_table();
+
+// Works in place on work_buf, after the spectral stage:
+//  1. peak = the largest |work_buf[i]| over all 4096 values (before the fade);
+//  2. fades work_buf[0..199] by fade_table[199 - j] and work_buf[4096 - j],
+//     j = 1..199, by fade_table[199 - j]: indices 200..3896 are untouched;
+//  3. divides every value by peak / distort, so the peak ends at distort.
+// A block whose peak is 0 is all zeros and is left as it is.
+void level_and_fade();
