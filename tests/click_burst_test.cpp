@@ -1,0 +1,76 @@
+#include "dsp/click_burst.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <string>
+
+#include "dsp/buffers.h"
+#include "dsp/sample_io.h"
+
+namespace {
+
+// Sends the bursts into a pipe and reads them back.
+class ClickBurst : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(pipe(fds_.data()), 0);
+    dest_fd = fds_[1];
+    io_failed = false;
+    rand_state = 1;
+    xfer_buf.fill(0);
+  }
+  void TearDown() override {
+    close(fds_[0]);
+    close(fds_[1]);
+  }
+  std::string burst() {
+    write_burst();
+    std::string bytes(BURST_BYTES, '\0');
+    EXPECT_EQ(read(fds_[0], bytes.data(), bytes.size()), static_cast<ssize_t>(BURST_BYTES));
+    return bytes;
+  }
+  std::array<int, 2> fds_{};
+};
+
+TEST_F(ClickBurst, FirstDrawsAreTheKnownSequence) {
+  EXPECT_EQ(next_random(), 346);
+  EXPECT_EQ(next_random(), 130);
+}
+
+TEST_F(ClickBurst, NoiseValuesAreHeldForTwoSamples) {
+  click = 1;
+  const std::string first = burst();
+  const unsigned char expected[] = {91, 91, 130, 130, 17, 17, 70, 70, 181, 181, 232, 232};
+  for (std::size_t i = 0; i < sizeof expected; ++i) {
+    EXPECT_EQ(static_cast<unsigned char>(first[i]), expected[i]) << i;
+  }
+  for (std::size_t i = 0; i < BURST_BYTES; i += 2) EXPECT_EQ(first[i], first[i + 1]) << i;
+}
+
+TEST_F(ClickBurst, TrailingBurstContinuesTheSequenceAndNeverHoldsFF) {
+  click = -1;
+  const std::string first = burst();
+  const std::string second = burst();
+  EXPECT_NE(first, second);
+  // The second burst starts with draw 751 of the run.
+  rand_state = 1;
+  for (int i = 0; i < 750; ++i) next_random();
+  EXPECT_EQ(static_cast<unsigned char>(second[0]), next_random() % 255);
+  EXPECT_EQ((first + second).find('\xff'), std::string::npos);
+}
+
+TEST_F(ClickBurst, ClickOffWritesTheBufferAsItIs) {
+  click = 0;
+  EXPECT_EQ(burst(), std::string(BURST_BYTES, '\0'));
+  for (std::size_t i = 0; i < BURST_BYTES; ++i) xfer_buf[i] = static_cast<std::uint8_t>(i * 7);
+  const std::string again = burst();
+  for (std::size_t i = 0; i < BURST_BYTES; ++i) {
+    EXPECT_EQ(static_cast<std::uint8_t>(again[i]), static_cast<std::uint8_t>(i * 7)) << i;
+  }
+  EXPECT_EQ(rand_state, 1u);
+}
+
+}  // namespace

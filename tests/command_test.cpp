@@ -1,0 +1,227 @@
+// The command as a user runs it: the real binary on real files and pipes.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <sstream>
+
+#include "process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t BURST = 1500;
+constexpr std::size_t BLOCK = 4096;
+
+std::string noise(std::size_t length, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::string s(length, '\0');
+  for (char& c : s) c = static_cast<char>(byte(gen));
+  return s;
+}
+
+std::string processed_part(const std::string& output) {
+  return output.substr(BURST, output.size() - 2 * BURST);
+}
+
+class Command : public ::testing::Test {
+ protected:
+  // Runs source -> dest with the given settings and returns the status.
+  int run(const fs::path& source, const fs::path& dest,
+          const std::string& settings = "400 14 9 1") {
+    std::vector<std::string> args{source.string(), dest.string()};
+    std::istringstream words(settings);
+    for (std::string w; words >> w;) args.push_back(w);
+    return run_vornik(args).status;
+  }
+
+  // Processes these bytes from a file and returns the destination's bytes.
+  std::string process(const std::string& bytes, const std::string& settings = "400 14 9 1") {
+    write_file(dir / "in.raw", bytes);
+    EXPECT_EQ(run(dir / "in.raw", dir / "out.raw", settings), 0);
+    return read_file(dir / "out.raw");
+  }
+
+  TempDir dir;
+};
+
+TEST_F(Command, WrongArgumentCountShowsBannerAndCreatesNothing) {
+  const std::vector<std::vector<std::string>> calls{
+      {}, {"in.raw", "out.raw", "400", "14", "9"}, {"in.raw", "out.raw", "400", "14", "9", "1", "x"}};
+  for (const auto& call : calls) {
+    std::vector<std::string> args;
+    for (const std::string& a : call) args.push_back((dir / a).string());
+    const Outcome outcome = run_vornik(args);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_FALSE(fs::exists(dir / "out.raw"));
+
+    std::istringstream lines(outcome.output);
+    std::vector<std::string> banner;
+    for (std::string line; std::getline(lines, line);) banner.push_back(line);
+    ASSERT_EQ(banner.size(), 18u);
+    EXPECT_EQ(banner[17], "");
+    for (std::size_t i = 0; i < 17; ++i) {
+      const auto code_points = std::count_if(banner[i].begin(), banner[i].end(),
+                                             [](char c) { return (c & 0xC0) != 0x80; });
+      EXPECT_EQ(code_points, 73) << "line " << i + 1;
+    }
+    EXPECT_EQ(banner[8].substr(0, 70),
+              "USAGE: vornik __source.sam ____dest.sam cutoff resonance distort click");
+    EXPECT_EQ(banner[16],
+              "         click  =  Add static click                (1 = ON, 0 = OFF)     ");
+  }
+}
+
+TEST_F(Command, DestinationIsSourcePlusTwoSegmentsForAnyLength) {
+  for (const std::size_t length : {0u, 1u, 4095u, 4096u, 4097u, 8192u, 3u * 4096u + 1234u}) {
+    const std::string out = process(noise(length, static_cast<unsigned>(length)));
+    ASSERT_EQ(out.size(), length + 2 * BURST) << length;
+    EXPECT_EQ(processed_part(out).find('\x80'), std::string::npos) << length;
+    EXPECT_EQ(out.substr(0, 4), std::string("\x5b\x5b\x82\x82")) << length;
+    EXPECT_NE(out.substr(0, BURST), out.substr(out.size() - BURST)) << length;
+  }
+}
+
+// The r trailing bytes are a block cut short: channel A is their first
+// ceil(r/2) bytes, channel B the rest, each padded with silence. So they come
+// out as the same bytes of a full block built from the two halves padded.
+TEST_F(Command, FinalPassIsAZeroPaddedBlockCutShort) {
+  for (const std::size_t r : {1u, 2u, 1499u, 3000u, 4095u}) {
+    const std::size_t count_a = (r + 1) / 2;
+    const std::string tail = noise(r, static_cast<unsigned>(r));
+    std::string padded(BLOCK, '\0');
+    std::copy(tail.begin(), tail.begin() + count_a, padded.begin());
+    std::copy(tail.begin() + count_a, tail.end(), padded.begin() + BLOCK / 2);
+
+    const std::string short_out = processed_part(process(tail));
+    const std::string full_out = processed_part(process(padded));
+    ASSERT_EQ(short_out.size(), r);
+    EXPECT_EQ(short_out.substr(0, count_a), full_out.substr(0, count_a)) << r;
+    EXPECT_EQ(short_out.substr(count_a), full_out.substr(BLOCK / 2, r - count_a)) << r;
+  }
+}
+
+TEST_F(Command, TrailingSegmentWithClickOffRepeatsWhatTheLastPassLeft) {
+  const std::string source = noise(BLOCK + 100, 5);
+  const std::string out = process(source, "400 14 9 0");
+  ASSERT_EQ(out.size(), source.size() + 2 * BURST);
+  EXPECT_EQ(out.substr(0, BURST), std::string(BURST, '\0'));
+  const std::string block = out.substr(BURST, BLOCK);
+  const std::string last_pass = out.substr(BURST + BLOCK, 100);
+  const std::string trailing = out.substr(out.size() - BURST);
+  EXPECT_EQ(trailing.substr(0, 100), last_pass);
+  EXPECT_EQ(trailing.substr(100), block.substr(100, BURST - 100));
+}
+
+TEST_F(Command, SilenceAndConstantFirstHalfComeOutSilent) {
+  std::string constant_a(BLOCK, '\0');
+  std::fill(constant_a.begin(), constant_a.begin() + BLOCK / 2, '\x2a');
+  for (const std::string& block : {std::string(BLOCK, '\0'), constant_a}) {
+    EXPECT_EQ(processed_part(process(block, "400 14 32 1")), std::string(BLOCK, '\0'));
+  }
+}
+
+// A constant second half comes out as a sine in the first half and a cosine
+// in the second, five cycles per half-block: this shows where each channel
+// lands and that both keep time order.
+TEST_F(Command, ChannelsKeepTheirHalvesAndTimeOrder) {
+  std::string block(BLOCK, '\0');
+  std::fill(block.begin() + BLOCK / 2, block.end(), '\x10');
+  const std::string out = processed_part(process(block, "400 14 1 0"));
+  const auto a = [&](std::size_t t) { return static_cast<int>(static_cast<signed char>(out[t])); };
+  const auto b = [&](std::size_t t) { return a(BLOCK / 2 + t); };
+  EXPECT_EQ(a(102), 127);   // sin at a quarter of the first cycle
+  EXPECT_EQ(a(307), -127);  // three quarters
+  EXPECT_EQ(a(1024), 0);    // crossing at 2.5 cycles
+  EXPECT_EQ(b(205), -127);  // cos at half a cycle
+  EXPECT_EQ(b(410), 127);   // a full cycle
+}
+
+TEST_F(Command, CutoffAndResonanceDoNotChangeTheOutput) {
+  const std::string source = noise(3 * BLOCK + 7, 9);
+  EXPECT_EQ(process(source, "100 1 9 1"), process(source, "1000 64 9 1"));
+}
+
+TEST_F(Command, LongerOldDestinationIsTruncated) {
+  write_file(dir / "in.raw", noise(BLOCK, 1));
+  write_file(dir / "out.raw", std::string(10 * BLOCK, 'x'));
+  ASSERT_EQ(run(dir / "in.raw", dir / "out.raw"), 0);
+  EXPECT_EQ(fs::file_size(dir / "out.raw"), BLOCK + 2 * BURST);
+}
+
+TEST_F(Command, NewDestinationGetsModeOfUmask) {
+  write_file(dir / "in.raw", noise(10, 1));
+  const Outcome outcome =
+      run_shell("umask 027 && \"$VORNIK\" '" + (dir / "in.raw").string() + "' '" +
+                (dir / "out.raw").string() + "' 400 14 9 1");
+  ASSERT_EQ(outcome.status, 0);
+  EXPECT_EQ(fs::status(dir / "out.raw").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(Command, SameFileAsSourceIsRefusedUntouched) {
+  const std::string source = noise(2 * BLOCK + 3, 2);
+  write_file(dir / "in.raw", source);
+  fs::create_symlink(dir / "in.raw", dir / "link.raw");
+  fs::create_hard_link(dir / "in.raw", dir / "hard.raw");
+  fs::create_directory(dir / "sub");
+  for (const fs::path& dest : {dir / "in.raw", dir / "link.raw", dir / "hard.raw",
+                               dir / "sub" / ".." / "in.raw"}) {
+    EXPECT_EQ(run(dir / "in.raw", dest), 255) << dest;
+    EXPECT_EQ(read_file(dir / "in.raw"), source) << dest;
+  }
+}
+
+TEST_F(Command, UnopenableSourceFailsWithoutCreatingDestination) {
+  fs::create_directory(dir / "folder");
+  for (const fs::path& source : {dir / "missing.raw", dir / "folder"}) {
+    EXPECT_EQ(run(source, dir / "out.raw"), 255) << source;
+    EXPECT_FALSE(fs::exists(dir / "out.raw")) << source;
+  }
+}
+
+TEST_F(Command, UnwritableDestinationFails) {
+  write_file(dir / "in.raw", noise(BLOCK, 3));
+  EXPECT_EQ(run(dir / "in.raw", "/dev/full"), 255);
+  EXPECT_EQ(run(dir / "in.raw", dir / "no-such-folder" / "out.raw"), 255);
+  EXPECT_EQ(run(dir / "in.raw", dir.path()), 255);
+}
+
+TEST_F(Command, ReadOnlyDestinationFailsUnchanged) {
+  if (geteuid() == 0) GTEST_SKIP() << "running as root, which may write a read-only file";
+  write_file(dir / "in.raw", noise(BLOCK, 3));
+  write_file(dir / "ro.raw", "old");
+  fs::permissions(dir / "ro.raw", fs::perms::owner_read);
+  EXPECT_EQ(run(dir / "in.raw", dir / "ro.raw"), 255);
+  EXPECT_EQ(read_file(dir / "ro.raw"), "old");
+}
+
+TEST_F(Command, PipesGiveTheSameBytesAsFiles) {
+  const std::string source = noise(5 * BLOCK + 777, 4);
+  const std::string from_file = process(source);
+  // Pieces of odd sizes make the pipe deliver short reads.
+  const Outcome piped = run_shell(
+      "dd if='" + (dir / "in.raw").string() + "' bs=1000 status=none | "
+      "\"$VORNIK\" /dev/stdin /dev/stdout 400 14 9 1 | cat");
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.output, from_file);
+}
+
+TEST_F(Command, ReaderClosingEarlyNeverLooksLikeSuccess) {
+  write_file(dir / "in.raw", noise(200 * BLOCK, 6));
+  const Outcome outcome = run_shell(
+      "{ \"$VORNIK\" '" + (dir / "in.raw").string() +
+      "' /dev/stdout 400 14 9 1; echo $? > '" + (dir / "status").string() +
+      "'; } | head -c 100 > /dev/null");
+  EXPECT_EQ(outcome.status, 0);
+  const int status = std::stoi(read_file(dir / "status"));
+  EXPECT_TRUE(status == 255 || status == 128 + SIGPIPE) << status;
+}
+
+}  // namespace
