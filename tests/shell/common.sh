@@ -1,0 +1,66 @@
+# Sourced by the tests that run the README's recipes with the real tools.
+# Every test is called as: test.sh SOURCE_DIR BUILD_DIR COMMAND VERSION
+set -eu
+
+src=$1
+build=$2
+vornik=$3
+version=$4
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Fails, naming the Debian package, when a tool the test runs is missing.
+need() {
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null 2>&1 || fail "$tool not found (see .ci/run for the packages)"
+  done
+}
+
+# A scratch folder laid out like the worktree a reader follows the README in:
+# build/ and examples/ are the real ones. Removed when the test ends.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+ln -s "$build" "$work/build"
+ln -s "$src/examples" "$work/examples"
+
+# Puts the built command on PATH as `vornik`, the way an installed one is.
+use_built_command() {
+  mkdir -p "$work/bin"
+  ln -sf "$vornik" "$work/bin/vornik"
+  PATH="$work/bin:$PATH"
+  export PATH
+}
+
+# Prints the shell block that follows the line `<!-- recipe: NAME -->` in the
+# README, so the test runs exactly what the reader copies.
+recipe() {
+  count=$(grep -c -x -F "<!-- recipe: $1 -->" "$src/README.md" || true)
+  [ "$count" = 1 ] || fail "README has $count recipes named $1, not one"
+  awk -v marker="<!-- recipe: $1 -->" '
+    $0 == marker { armed = 1; next }
+    armed && /^```/ { if (inside) exit; inside = 1; next }
+    inside { print }
+  ' "$src/README.md"
+}
+
+# Runs recipe NAME with `sh -e` in folder DIR (default: the scratch folder).
+run_recipe() {
+  code=$(recipe "$1")
+  [ -n "$code" ] || fail "recipe $1 is empty"
+  (cd "${2:-$work}" && sh -e -c "$code")
+}
+
+# The size of a file in bytes.
+size_of() {
+  wc -c <"$1" | tr -d ' '
+}
+
+# Makes voice.wav in folder DIR with the README's espeak-ng recipe, as a
+# reader without a recording of their own would.
+make_voice_wav() {
+  need espeak-ng
+  run_recipe voice "$1"
+}

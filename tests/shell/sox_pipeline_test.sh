@@ -1,0 +1,18 @@
+# The README's pipeline through /dev/stdin and /dev/stdout gives the same WAV,
+# byte for byte, as the round trip through raw files.
+. "$(dirname "$0")/common.sh"
+need sox soxi
+use_built_command
+mkdir "$work/files" "$work/pipe"
+make_voice_wav "$work/files"
+cp "$work/files/voice.wav" "$work/pipe/voice.wav"
+
+run_recipe sox-files "$work/files"
+run_recipe sox-pipeline "$work/pipe"
+
+[ ! -e "$work/pipe/voice.raw" ] || fail "the pipeline left a raw file"
+cmp "$work/files/voice-vornik.wav" "$work/pipe/voice-vornik.wav" ||
+  fail "the pipeline's WAV differs from the file run's"
+samples=$(soxi -s "$work/pipe/voice-vornik.wav")
+[ "$samples" = $(($(size_of "$work/files/voice.raw") + 3000)) ] || fail "pipeline sample count"
+echo "pipeline and files agree on $samples samples"
