@@ -46,11 +46,14 @@ recipe() {
   ' "$src/README.md"
 }
 
-# Runs recipe NAME with `sh -e` in folder DIR (default: the scratch folder).
+# Runs recipe NAME with `bash -e` in folder DIR (default: the scratch folder).
+# -P makes `cd build` land on the real build folder's path rather than the
+# link's: cpack has make check the build there, and a reconfigure seen
+# through the link would record the scratch path in the build's cache.
 run_recipe() {
   code=$(recipe "$1")
   [ -n "$code" ] || fail "recipe $1 is empty"
-  (cd "${2:-$work}" && sh -e -c "$code")
+  (cd -P "${2:-$work}" && bash -e -P -c "$code")
 }
 
 # The size of a file in bytes.

@@ -12,8 +12,11 @@ rm -f "$build"/$deb_glob
 mkdir -p "$work/sim"
 printf '#!/bin/sh\nexec %s --simulate "$@"\n' "$(command -v apt-get)" >"$work/sim/apt-get"
 chmod +x "$work/sim/apt-get"
-PATH="$work/sim:$PATH" run_recipe package >"$work/out" 2>&1 || { cat "$work/out" >&2; fail "recipe package"; }
-grep -q "^Inst vornik ($version" "$work/out" || { cat "$work/out" >&2; fail "apt would not install it"; }
+if ! PATH="$work/sim:$PATH" run_recipe package >"$work/out" 2>&1; then
+  cat "$work/out" >&2
+  fail "recipe package"
+fi
+grep -q "^Inst vornik ($version" "$work/out" || { cat "$work/out" >&2; fail "apt would not take it"; }
 
 set -- "$build"/$deb_glob
 [ $# = 1 ] && [ -f "$1" ] || fail "expected one package $deb_glob in the build folder"

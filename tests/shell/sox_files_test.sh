@@ -16,7 +16,7 @@ expected=$(( (spoken * 8000 + spoken_rate / 2) / spoken_rate ))
 [ $((raw - expected)) -le 1 ] && [ $((expected - raw)) -le 1 ] ||
   fail "voice.raw has $raw samples, expected about $expected"
 
-[ "$(size_of "$work/voice-vornik.raw")" = $((raw + 3000)) ] || fail "voice-vornik.raw is not 3000 longer"
+[ "$(size_of "$work/voice-vornik.raw")" = $((raw + 3000)) ] || fail "voice-vornik.raw length"
 [ "$(soxi -s "$work/voice-vornik.wav")" = $((raw + 3000)) ] || fail "voice-vornik.wav sample count"
 [ "$(soxi -r "$work/voice-vornik.wav")" = 8000 ] || fail "voice-vornik.wav rate"
 [ "$(soxi -c "$work/voice-vornik.wav")" = 1 ] || fail "voice-vornik.wav channels"
