@@ -52,14 +52,19 @@ TEST_F(Fault, FullDeviceFails) {
 }
 
 // A file size limit makes a write fail part way, as a disk that fills up
-// during the run does: what was written stays, and the status says it is
-// incomplete.
+// during the run does: the status says the output is incomplete, and what
+// was written is the right beginning of it.
 TEST_F(Fault, DiskFillingDuringTheRunFails) {
+  ASSERT_EQ(run_to(dir / "whole.raw"), 0);
+  const std::string whole = read_file(dir / "whole.raw");
   const Outcome outcome = run_shell("trap '' XFSZ; ulimit -f 20; \"$VORNIK\" " +
                                     quoted(source_path) + " " + quoted(dir / "out.raw") +
                                     " 400 14 9 1");
   EXPECT_EQ(outcome.status, 255);
-  EXPECT_EQ(fs::file_size(dir / "out.raw"), 20u * 512u);
+  const std::string written = read_file(dir / "out.raw");
+  EXPECT_GT(written.size(), 0u);
+  EXPECT_LT(written.size(), whole.size());
+  EXPECT_EQ(written, whole.substr(0, written.size()));
   EXPECT_EQ(read_file(source_path), source);
 }
 
@@ -136,15 +141,24 @@ TEST_F(Fault, PipeSourceGivesTheSameBytesAsAFile) {
   }
 }
 
+// With SIGPIPE at its default the command is stopped by it; with SIGPIPE
+// ignored (inherited from the caller) its writes fail and it must say so.
 TEST_F(Fault, ReaderClosingEarlyNeverLooksLikeSuccess) {
   write_file(dir / "long.raw", noise(200 * BLOCK, 6));
-  // timeout turns a hang into status 124, which the check below rejects.
-  const Outcome outcome = run_shell(
-      "{ timeout 60 \"$VORNIK\" " + quoted(dir / "long.raw") + " /dev/stdout 400 14 9 1; echo $? > " +
-      quoted(dir / "status") + "; } | head -c 100 > /dev/null");
-  EXPECT_EQ(outcome.status, 0);
-  const int status = std::stoi(read_file(dir / "status"));
-  EXPECT_TRUE(status == 255 || status == 128 + SIGPIPE) << status;
+  for (const bool ignore_sigpipe : {false, true}) {
+    // timeout turns a hang into status 124, which the checks below reject.
+    const Outcome outcome = run_shell(
+        std::string(ignore_sigpipe ? "trap '' PIPE; " : "") + "{ timeout 60 \"$VORNIK\" " +
+        quoted(dir / "long.raw") + " /dev/stdout 400 14 9 1; echo $? > " +
+        quoted(dir / "status") + "; } | head -c 100 > /dev/null");
+    EXPECT_EQ(outcome.status, 0);
+    const int status = std::stoi(read_file(dir / "status"));
+    if (ignore_sigpipe) {
+      EXPECT_EQ(status, 255);
+    } else {
+      EXPECT_TRUE(status == 255 || status == 128 + SIGPIPE) << status;
+    }
+  }
   EXPECT_EQ(read_file(dir / "long.raw"), noise(200 * BLOCK, 6));
 }
 
