@@ -1,9 +1,6 @@
 // The command as a user runs it: the real binary on real files and pipes.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <random>
@@ -163,65 +160,6 @@ TEST_F(Command, NewDestinationGetsModeOfUmask) {
   ASSERT_EQ(outcome.status, 0);
   EXPECT_EQ(fs::status(dir / "out.raw").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-}
-
-TEST_F(Command, SameFileAsSourceIsRefusedUntouched) {
-  const std::string source = noise(2 * BLOCK + 3, 2);
-  write_file(dir / "in.raw", source);
-  fs::create_symlink(dir / "in.raw", dir / "link.raw");
-  fs::create_hard_link(dir / "in.raw", dir / "hard.raw");
-  fs::create_directory(dir / "sub");
-  for (const fs::path& dest : {dir / "in.raw", dir / "link.raw", dir / "hard.raw",
-                               dir / "sub" / ".." / "in.raw"}) {
-    EXPECT_EQ(run(dir / "in.raw", dest), 255) << dest;
-    EXPECT_EQ(read_file(dir / "in.raw"), source) << dest;
-  }
-}
-
-TEST_F(Command, UnopenableSourceFailsWithoutCreatingDestination) {
-  fs::create_directory(dir / "folder");
-  for (const fs::path& source : {dir / "missing.raw", dir / "folder"}) {
-    EXPECT_EQ(run(source, dir / "out.raw"), 255) << source;
-    EXPECT_FALSE(fs::exists(dir / "out.raw")) << source;
-  }
-}
-
-TEST_F(Command, UnwritableDestinationFails) {
-  write_file(dir / "in.raw", noise(BLOCK, 3));
-  EXPECT_EQ(run(dir / "in.raw", "/dev/full"), 255);
-  EXPECT_EQ(run(dir / "in.raw", dir / "no-such-folder" / "out.raw"), 255);
-  EXPECT_EQ(run(dir / "in.raw", dir.path()), 255);
-}
-
-TEST_F(Command, ReadOnlyDestinationFailsUnchanged) {
-  if (geteuid() == 0) GTEST_SKIP() << "running as root, which may write a read-only file";
-  write_file(dir / "in.raw", noise(BLOCK, 3));
-  write_file(dir / "ro.raw", "old");
-  fs::permissions(dir / "ro.raw", fs::perms::owner_read);
-  EXPECT_EQ(run(dir / "in.raw", dir / "ro.raw"), 255);
-  EXPECT_EQ(read_file(dir / "ro.raw"), "old");
-}
-
-TEST_F(Command, PipesGiveTheSameBytesAsFiles) {
-  const std::string source = noise(5 * BLOCK + 777, 4);
-  const std::string from_file = process(source);
-  // Pieces of odd sizes make the pipe deliver short reads.
-  const Outcome piped = run_shell(
-      "dd if='" + (dir / "in.raw").string() + "' bs=1000 status=none | "
-      "\"$VORNIK\" /dev/stdin /dev/stdout 400 14 9 1 | cat");
-  EXPECT_EQ(piped.status, 0);
-  EXPECT_EQ(piped.output, from_file);
-}
-
-TEST_F(Command, ReaderClosingEarlyNeverLooksLikeSuccess) {
-  write_file(dir / "in.raw", noise(200 * BLOCK, 6));
-  const Outcome outcome = run_shell(
-      "{ \"$VORNIK\" '" + (dir / "in.raw").string() +
-      "' /dev/stdout 400 14 9 1; echo $? > '" + (dir / "status").string() +
-      "'; } | head -c 100 > /dev/null");
-  EXPECT_EQ(outcome.status, 0);
-  const int status = std::stoi(read_file(dir / "status"));
-  EXPECT_TRUE(status == 255 || status == 128 + SIGPIPE) << status;
 }
 
 }  // namespace

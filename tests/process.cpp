@@ -1,6 +1,7 @@
 #include "process.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,7 +12,7 @@
 
 namespace {
 
-Outcome run_child(const std::vector<std::string>& argv) {
+Outcome run_child(const std::vector<std::string>& argv, const OutputSink& sink) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
   const pid_t pid = fork();
@@ -30,26 +31,38 @@ Outcome run_child(const std::vector<std::string>& argv) {
     _exit(127);
   }
   close(pipe_fds[1]);
-  Outcome outcome{-1, {}};
-  char chunk[4096];
+  Outcome outcome{-1, {}, 0};
+  char chunk[65536];
   ssize_t got;
-  while ((got = read(pipe_fds[0], chunk, sizeof chunk)) > 0) outcome.output.append(chunk, got);
+  while ((got = read(pipe_fds[0], chunk, sizeof chunk)) > 0) {
+    if (sink) {
+      sink(chunk, static_cast<std::size_t>(got));
+    } else {
+      outcome.output.append(chunk, static_cast<std::size_t>(got));
+    }
+  }
   close(pipe_fds[0]);
   int status = 0;
-  waitpid(pid, &status, 0);
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  outcome.peak_rss_kib = usage.ru_maxrss;
   return outcome;
 }
 
 }  // namespace
 
-Outcome run_vornik(const std::vector<std::string>& args) {
+Outcome run_vornik(const std::vector<std::string>& args) { return run_vornik(args, nullptr); }
+
+Outcome run_vornik(const std::vector<std::string>& args, const OutputSink& sink) {
   std::vector<std::string> argv{VORNIK_BIN};
   argv.insert(argv.end(), args.begin(), args.end());
-  return run_child(argv);
+  return run_child(argv, sink);
 }
 
-Outcome run_shell(const std::string& line) { return run_child({"/bin/sh", "-c", line}); }
+Outcome run_shell(const std::string& line) {
+  return run_child({"/bin/sh", "-c", line}, nullptr);
+}
 
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

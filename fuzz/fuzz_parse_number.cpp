@@ -1,0 +1,50 @@
+// Checks the numeric argument reader and the clamps against a plain
+// reference: digits summed modulo 2^16 (the low 16 bits of a 32-bit sum that
+// wraps are the same), negated in the same ring, read as a signed value.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "app/arguments.h"
+#include "dsp/buffers.h"
+
+namespace {
+
+int reference_number(const std::string& text) {
+  std::size_t i = 0;
+  while (i < text.size() && std::string(" \t\n\v\f\r").find(text[i]) != std::string::npos) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  long low16 = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    low16 = (low16 * 10 + (text[i] - '0')) % 65536;
+  }
+  if (negative) low16 = (65536 - low16) % 65536;
+  return low16 >= 32768 ? static_cast<int>(low16 - 65536) : static_cast<int>(low16);
+}
+
+int reference_clamp(int value, int low, int high) {
+  return value < low ? low : value > high ? high : value;
+}
+
+void expect(bool holds) {
+  if (!holds) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // An argument is a C string: it ends at the first NUL.
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const std::string arg = text.substr(0, text.find('\0'));
+  const int number = reference_number(arg);
+  expect(parse_number(arg.c_str()) == number);
+
+  parse_settings(arg.c_str(), arg.c_str(), arg.c_str(), arg.c_str());
+  expect(cutoff == reference_clamp(number, 100, 1000));
+  expect(resonance == reference_clamp(number, 1, 64));
+  expect(distort == reference_clamp(number, 1, 32));
+  expect(click == number);
+  return 0;
+}

@@ -1,0 +1,165 @@
+// The command on failing devices, unusable paths, odd sources and broken
+// pipes: it must end with 255 (or be stopped by SIGPIPE), never report
+// success, never hang, and never change its source.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+
+#include "process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t BLOCK = 4096;
+
+std::string noise(std::size_t length, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::string s(length, '\0');
+  for (char& c : s) c = static_cast<char>(byte(gen));
+  return s;
+}
+
+std::string quoted(const fs::path& path) {
+  std::string text(1, '\'');
+  text += path.string();
+  text += '\'';
+  return text;
+}
+
+class Fault : public ::testing::Test {
+ protected:
+  void SetUp() override { write_file(source_path, source); }
+
+  int run(const fs::path& source_arg, const fs::path& dest) {
+    return run_vornik({source_arg.string(), dest.string(), "400", "14", "9", "1"}).status;
+  }
+  int run_to(const fs::path& dest) { return run(source_path, dest); }
+
+  TempDir dir;
+  const fs::path source_path = dir / "in.raw";
+  const std::string source = noise(5 * BLOCK + 777, 3);
+};
+
+TEST_F(Fault, FullDeviceFails) {
+  EXPECT_EQ(run_to("/dev/full"), 255);
+  EXPECT_EQ(read_file(source_path), source);
+}
+
+// A file size limit makes a write fail part way, as a disk that fills up
+// during the run does: the status says the output is incomplete, and what
+// was written is the right beginning of it.
+TEST_F(Fault, DiskFillingDuringTheRunFails) {
+  ASSERT_EQ(run_to(dir / "whole.raw"), 0);
+  const std::string whole = read_file(dir / "whole.raw");
+  const Outcome outcome = run_shell("trap '' XFSZ; ulimit -f 20; \"$VORNIK\" " +
+                                    quoted(source_path) + " " + quoted(dir / "out.raw") +
+                                    " 400 14 9 1");
+  EXPECT_EQ(outcome.status, 255);
+  const std::string written = read_file(dir / "out.raw");
+  EXPECT_GT(written.size(), 0u);
+  EXPECT_LT(written.size(), whole.size());
+  EXPECT_EQ(written, whole.substr(0, written.size()));
+  EXPECT_EQ(read_file(source_path), source);
+}
+
+TEST_F(Fault, DestinationInMissingFolderOrAFolderFails) {
+  EXPECT_EQ(run_to(dir / "no-such-folder" / "out.raw"), 255);
+  EXPECT_FALSE(fs::exists(dir / "no-such-folder"));
+  fs::create_directory(dir / "folder");
+  EXPECT_EQ(run_to(dir / "folder"), 255);
+  EXPECT_TRUE(fs::is_empty(dir / "folder"));
+  EXPECT_EQ(run_to(dir.path()), 255);
+  EXPECT_EQ(read_file(source_path), source);
+}
+
+TEST_F(Fault, DestinationInReadOnlyFolderFails) {
+  if (geteuid() == 0) GTEST_SKIP() << "running as root, which may write into a read-only folder";
+  fs::create_directory(dir / "ro");
+  fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_EQ(run_to(dir / "ro" / "out.raw"), 255);
+  EXPECT_TRUE(fs::is_empty(dir / "ro"));
+  EXPECT_EQ(read_file(source_path), source);
+}
+
+TEST_F(Fault, ReadOnlyDestinationFailsUnchanged) {
+  if (geteuid() == 0) GTEST_SKIP() << "running as root, which may write a read-only file";
+  write_file(dir / "ro.raw", "old");
+  fs::permissions(dir / "ro.raw", fs::perms::owner_read);
+  EXPECT_EQ(run_to(dir / "ro.raw"), 255);
+  EXPECT_EQ(read_file(dir / "ro.raw"), "old");
+  EXPECT_EQ(read_file(source_path), source);
+}
+
+// /proc/self/mem opens, but reading it at offset 0 (never mapped) fails.
+TEST_F(Fault, SourceWhoseReadFailsFails) {
+  EXPECT_EQ(run("/proc/self/mem", dir / "out.raw"), 255);
+}
+
+TEST_F(Fault, UnopenableSourceFailsWithoutCreatingDestination) {
+  fs::create_directory(dir / "folder");
+  for (const fs::path& bad : {dir / "missing.raw", dir / "folder"}) {
+    EXPECT_EQ(run(bad, dir / "out.raw"), 255) << bad;
+    EXPECT_FALSE(fs::exists(dir / "out.raw")) << bad;
+  }
+  EXPECT_FALSE(fs::exists(dir / "missing.raw"));
+  EXPECT_TRUE(fs::is_empty(dir / "folder"));
+}
+
+TEST_F(Fault, SameFileAsSourceIsRefusedUntouched) {
+  fs::create_symlink(source_path, dir / "link.raw");
+  fs::create_hard_link(source_path, dir / "hard.raw");
+  fs::create_directory(dir / "sub");
+  for (const fs::path& dest : {source_path, dir / "link.raw", dir / "hard.raw",
+                               dir / "sub" / ".." / "in.raw"}) {
+    EXPECT_EQ(run_to(dest), 255) << dest;
+    EXPECT_EQ(read_file(source_path), source) << dest;
+  }
+}
+
+// A pipe delivers in pieces and may pause; the command must gather whole
+// blocks and treat only the real end as the end, wherever in a block it falls.
+TEST_F(Fault, PipeSourceGivesTheSameBytesAsAFile) {
+  for (const std::size_t length : {1u, 2049u, 4095u, 4097u, 5u * 4096u + 777u}) {
+    const std::string part = source.substr(0, length);
+    write_file(dir / "part.raw", part);
+    ASSERT_EQ(run(dir / "part.raw", dir / "out.raw"), 0);
+    const std::string from_file = read_file(dir / "out.raw");
+    // Odd-sized pieces make short reads; the pause makes the command wait
+    // with a block half read.
+    const Outcome piped = run_shell(
+        "{ dd bs=1000 count=1 status=none; sleep 0.2; dd bs=999 status=none; } < " +
+        quoted(dir / "part.raw") + " | \"$VORNIK\" /dev/stdin /dev/stdout 400 14 9 1 | cat");
+    EXPECT_EQ(piped.status, 0) << length;
+    EXPECT_EQ(piped.output.size(), length + 3000) << length;
+    EXPECT_EQ(piped.output, from_file) << length;
+  }
+}
+
+// With SIGPIPE at its default the command is stopped by it; with SIGPIPE
+// ignored (inherited from the caller) its writes fail and it must say so.
+TEST_F(Fault, ReaderClosingEarlyNeverLooksLikeSuccess) {
+  write_file(dir / "long.raw", noise(200 * BLOCK, 6));
+  for (const bool ignore_sigpipe : {false, true}) {
+    // timeout turns a hang into status 124, which the checks below reject.
+    const Outcome outcome = run_shell(
+        std::string(ignore_sigpipe ? "trap '' PIPE; " : "") + "{ timeout 60 \"$VORNIK\" " +
+        quoted(dir / "long.raw") + " /dev/stdout 400 14 9 1; echo $? > " +
+        quoted(dir / "status") + "; } | head -c 100 > /dev/null");
+    EXPECT_EQ(outcome.status, 0);
+    const int status = std::stoi(read_file(dir / "status"));
+    if (ignore_sigpipe) {
+      EXPECT_EQ(status, 255);
+    } else {
+      EXPECT_TRUE(status == 255 || status == 128 + SIGPIPE) << status;
+    }
+  }
+  EXPECT_EQ(read_file(dir / "long.raw"), noise(200 * BLOCK, 6));
+}
+
+}  // namespace

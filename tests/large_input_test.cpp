@@ -1,0 +1,169 @@
+// Sources far larger than memory is needed for: sparse files of silence with
+// a few blocks of noise at the offsets that matter. The output streams
+// through a pipe into a checker, so a 4 GiB result never touches the disk.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <random>
+
+#include "process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint64_t BLOCK = 4096;
+constexpr std::uint64_t BURST = 1500;
+
+std::string noise(std::size_t length, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::string s(length, '\0');
+  for (char& c : s) c = static_cast<char>(byte(gen));
+  return s;
+}
+
+// A file of `length` bytes, zero (and unallocated) except for `pieces`.
+void write_sparse(const fs::path& path, std::uint64_t length,
+                  const std::map<std::uint64_t, std::string>& pieces) {
+  { std::ofstream create(path, std::ios::binary); }
+  fs::resize_file(path, length);
+  std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+  for (const auto& [offset, bytes] : pieces) {
+    out.seekp(static_cast<std::streamoff>(offset));
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  ASSERT_TRUE(out.good());
+}
+
+// Compares a stream piece by piece with an expected output that is zero
+// except for `pieces`, without holding it.
+class SparseChecker {
+ public:
+  explicit SparseChecker(std::map<std::uint64_t, std::string> pieces)
+      : pieces_(std::move(pieces)) {}
+
+  void take(const char* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i, ++at_) {
+      if (bytes[i] != expected_at(at_)) {
+        if (mismatches_ == 0) first_mismatch_ = at_;
+        ++mismatches_;
+      }
+    }
+  }
+
+  std::uint64_t size() const { return at_; }
+  std::uint64_t mismatches() const { return mismatches_; }
+  std::uint64_t first_mismatch() const { return first_mismatch_; }
+
+ private:
+  char expected_at(std::uint64_t offset) {
+    while (next_ != pieces_.end() && next_->first + next_->second.size() <= offset) ++next_;
+    if (next_ == pieces_.end() || offset < next_->first) return '\0';
+    return next_->second[offset - next_->first];
+  }
+
+  std::map<std::uint64_t, std::string> pieces_;
+  std::map<std::uint64_t, std::string>::const_iterator next_ = pieces_.begin();
+  std::uint64_t at_ = 0;
+  std::uint64_t mismatches_ = 0;
+  std::uint64_t first_mismatch_ = 0;
+};
+
+class LargeInput : public ::testing::Test {
+ protected:
+  // The command's output for these bytes alone, from a small file.
+  std::string alone(const std::string& bytes) {
+    write_file(dir / "alone.raw", bytes);
+    EXPECT_EQ(run_vornik({(dir / "alone.raw").string(), (dir / "alone-out.raw").string(), "400",
+                          "14", "9", "1"})
+                  .status,
+              0);
+    return read_file(dir / "alone-out.raw");
+  }
+
+  // Builds a sparse source of `full_blocks` blocks plus `tail` bytes, with
+  // noise in the blocks numbered in `marked` and in the tail, and checks the
+  // whole output: every noise block comes out where it belongs and as it
+  // does alone, the tail's final pass likewise, everything else is silent,
+  // and the length is the source's plus 3000.
+  void check_sparse_run(std::uint64_t full_blocks, std::size_t tail,
+                        const std::vector<std::uint64_t>& marked) {
+    const std::uint64_t length = full_blocks * BLOCK + tail;
+    std::map<std::uint64_t, std::string> source_pieces;
+    std::map<std::uint64_t, std::string> expected;
+    std::string bursts;
+    for (const std::uint64_t block : marked) {
+      const std::string bytes = noise(BLOCK, static_cast<unsigned>(block));
+      const std::string out = alone(bytes);
+      ASSERT_EQ(out.size(), BLOCK + 2 * BURST);
+      const std::string processed = out.substr(BURST, BLOCK);
+      ASSERT_NE(processed, std::string(BLOCK, '\0')) << "noise must not come out silent";
+      source_pieces[block * BLOCK] = bytes;
+      expected[BURST + block * BLOCK] = processed;
+      bursts = out;
+    }
+    const std::string tail_bytes = noise(tail, 77);
+    const std::string tail_out = alone(tail_bytes);
+    ASSERT_EQ(tail_out.size(), tail + 2 * BURST);
+    ASSERT_NE(tail_out.substr(BURST, tail), std::string(tail, '\0'));
+    source_pieces[full_blocks * BLOCK] = tail_bytes;
+    expected[BURST + full_blocks * BLOCK] = tail_out.substr(BURST, tail);
+    // With click on both bursts depend only on the noise generator.
+    expected[0] = bursts.substr(0, BURST);
+    expected[BURST + length] = bursts.substr(bursts.size() - BURST);
+
+    write_sparse(dir / "big.raw", length, source_pieces);
+    SparseChecker checker(expected);
+    const Outcome outcome = run_vornik(
+        {(dir / "big.raw").string(), "/dev/stdout", "400", "14", "9", "1"},
+        [&](const char* bytes, std::size_t count) { checker.take(bytes, count); });
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(checker.size(), length + 2 * BURST);
+    EXPECT_EQ(checker.mismatches(), 0u) << "first at output byte " << checker.first_mismatch();
+    EXPECT_EQ(fs::file_size(dir / "big.raw"), length);
+  }
+
+  TempDir dir;
+};
+
+// One block past what a 16-bit block count can number (32767 full blocks):
+// the last representable block, the first one beyond it, the last full block
+// and the final pass all land in place.
+TEST_F(LargeInput, SourceBeyond32767BlocksIsProcessedWhole) {
+  check_sparse_run(32769, 1000, {0, 32766, 32767, 32768});
+}
+
+// Past 4 GiB a 32-bit length wraps: the blocks on either side of 2^32, the
+// last full block and the final pass must still land in place.
+TEST_F(LargeInput, SourceOver4GiBIsProcessedWhole) {
+  constexpr std::uint64_t blocks_in_4gib = (std::uint64_t{1} << 32) / BLOCK;
+  check_sparse_run(blocks_in_4gib + 3, 1234,
+                   {0, blocks_in_4gib - 1, blocks_in_4gib, blocks_in_4gib + 2});
+}
+
+// The command streams: its peak memory does not grow with the source.
+TEST_F(LargeInput, PeakMemoryDoesNotGrowWithTheSource) {
+  long peak_kib[2];
+  const std::uint64_t lengths[2] = {std::uint64_t{1} << 20, std::uint64_t{256} << 20};
+  for (int i = 0; i < 2; ++i) {
+    write_sparse(dir / "big.raw", lengths[i], {{lengths[i] / 2, noise(BLOCK, 1)}});
+    const Outcome outcome = run_vornik(
+        {(dir / "big.raw").string(), (dir / "out.raw").string(), "400", "14", "9", "1"});
+    ASSERT_EQ(outcome.status, 0);
+    ASSERT_EQ(fs::file_size(dir / "out.raw"), lengths[i] + 2 * BURST);
+    peak_kib[i] = outcome.peak_rss_kib;
+    std::cout << "peak resident set for a " << (lengths[i] >> 20) << " MiB source: "
+              << peak_kib[i] << " KiB\n";
+  }
+  EXPECT_GT(peak_kib[0], 0);
+  EXPECT_LE(std::abs(peak_kib[1] - peak_kib[0]), 1024);
+}
+
+}  // namespace
