@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <random>
 #include <sstream>
 
 #include "process.h"
@@ -14,14 +13,6 @@ namespace {
 
 constexpr std::size_t BURST = 1500;
 constexpr std::size_t BLOCK = 4096;
-
-std::string noise(std::size_t length, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::uniform_int_distribution<int> byte(0, 255);
-  std::string s(length, '\0');
-  for (char& c : s) c = static_cast<char>(byte(gen));
-  return s;
-}
 
 std::string processed_part(const std::string& output) {
   return output.substr(BURST, output.size() - 2 * BURST);

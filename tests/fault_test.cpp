@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <random>
 
 #include "process.h"
 
@@ -16,14 +15,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t BLOCK = 4096;
-
-std::string noise(std::size_t length, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::uniform_int_distribution<int> byte(0, 255);
-  std::string s(length, '\0');
-  for (char& c : s) c = static_cast<char>(byte(gen));
-  return s;
-}
 
 std::string quoted(const fs::path& path) {
   std::string text(1, '\'');

@@ -10,7 +10,6 @@
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <random>
 
 #include "process.h"
 
@@ -20,14 +19,6 @@ namespace {
 
 constexpr std::uint64_t BLOCK = 4096;
 constexpr std::uint64_t BURST = 1500;
-
-std::string noise(std::size_t length, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::uniform_int_distribution<int> byte(0, 255);
-  std::string s(length, '\0');
-  for (char& c : s) c = static_cast<char>(byte(gen));
-  return s;
-}
 
 // A file of `length` bytes, zero (and unallocated) except for `pieces`.
 void write_sparse(const fs::path& path, std::uint64_t length,

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 namespace {
@@ -62,6 +63,14 @@ Outcome run_vornik(const std::vector<std::string>& args, const OutputSink& sink)
 
 Outcome run_shell(const std::string& line) {
   return run_child({"/bin/sh", "-c", line}, nullptr);
+}
+
+std::string noise(std::size_t length, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::string s(length, '\0');
+  for (char& c : s) c = static_cast<char>(byte(gen));
+  return s;
 }
 
 std::string read_file(const std::filesystem::path& path) {

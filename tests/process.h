@@ -26,6 +26,9 @@ Outcome run_vornik(const std::vector<std::string>& args, const OutputSink& sink)
 // Runs a /bin/sh command line; $VORNIK names the command.
 Outcome run_shell(const std::string& line);
 
+// Random bytes, the same for the same seed.
+std::string noise(std::size_t length, unsigned seed);
+
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& bytes);
 
