@@ -1,68 +1,69 @@
 #include "dsp/transform.h"
 
-#include <cmath>
+#include <array>
 #include <cstddef>
-#include <numbers>
-#include <utility>
+#include <cstring>
 
 #include "dsp/buffers.h"
+#include "dsp/cpu_path.h"
+#include "dsp/transform_paths.h"
 
 namespace {
 
-struct Twiddle {
-  float wr;
-  float wi;
+constexpr std::size_t INDEX_BITS = 11;
+
+constexpr std::size_t reversed(std::size_t i) {
+  std::size_t r = 0;
+  for (std::size_t b = 0; b < INDEX_BITS; ++b) r |= ((i >> b) & 1u) << (INDEX_BITS - 1 - b);
+  return r;
+}
+
+struct SwapPair {
+  std::uint16_t low;
+  std::uint16_t high;
 };
 
-// Combines the pair at i with the pair at j = i + span.
-void butterfly(std::size_t i, std::size_t j, Twiddle w) {
-  float* v = work_buf.data();
-  const float tr = (w.wr * v[j]) - (w.wi * v[j + 1]);
-  const float ti = (w.wr * v[j + 1]) + (w.wi * v[j]);
-  v[j] = v[i] - tr;
-  v[j + 1] = v[i + 1] - ti;
-  v[i] = v[i] + tr;
-  v[i + 1] = v[i + 1] + ti;
-}
+// Of the 2048 indices, the 64 that read the same both ways stay; the others
+// make 992 pairs.
+constexpr std::size_t SWAP_PAIRS = (POINTS - 64) / 2;
 
-// Rotates the twiddle by the pass angle: w <- w * (1 + wpr + i*wpi).
-Twiddle advance(Twiddle w, float wpr, float wpi) {
-  return {((w.wr * wpr) - (w.wi * wpi)) + w.wr,
-          ((w.wi * wpr) + (w.wr * wpi)) + w.wi};
-}
+constexpr std::array<SwapPair, SWAP_PAIRS> BIT_REVERSED_PAIRS = [] {
+  std::array<SwapPair, SWAP_PAIRS> pairs{};
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < POINTS; ++i) {
+    if (reversed(i) > i) {
+      pairs[n++] = {static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(reversed(i))};
+    }
+  }
+  return pairs;
+}();
 
 }  // namespace
 
-void bit_reverse() {
-  std::size_t j = 0;
-  for (std::size_t i = 0; i < WORK_LEN; i += 2) {
-    if (j > i) {
-      std::swap(work_buf[i], work_buf[j]);
-      std::swap(work_buf[i + 1], work_buf[j + 1]);
-    }
-    std::size_t m = POINTS;
-    while (m >= 2 && j >= m) {
-      j -= m;
-      m /= 2;
-    }
-    j += m;
+void bit_reverse_by_pairs() {
+  char* v = reinterpret_cast<char*>(work_buf.data());
+  constexpr std::size_t VALUE_BYTES = 2 * sizeof(float);
+  for (const SwapPair p : BIT_REVERSED_PAIRS) {
+    std::uint64_t low;
+    std::uint64_t high;
+    std::memcpy(&low, v + p.low * VALUE_BYTES, VALUE_BYTES);
+    std::memcpy(&high, v + p.high * VALUE_BYTES, VALUE_BYTES);
+    std::memcpy(v + p.low * VALUE_BYTES, &high, VALUE_BYTES);
+    std::memcpy(v + p.high * VALUE_BYTES, &low, VALUE_BYTES);
   }
 }
 
 void transform(std::int16_t direction) {
-  const double sign = static_cast<double>(static_cast<float>(direction));
-  bit_reverse();
-  for (std::size_t span = 2; span < WORK_LEN; span *= 2) {
-    const std::size_t step = 2 * span;
-    const float theta =
-        static_cast<float>(2.0 * std::numbers::pi / (static_cast<double>(span) * sign));
-    const double half = std::sin(static_cast<double>(theta) / 2.0);
-    const float wpr = static_cast<float>(-2.0 * half * half);
-    const float wpi = static_cast<float>(std::sin(static_cast<double>(theta)));
-    Twiddle w{1.0f, 0.0f};
-    for (std::size_t m = 0; m < span; m += 2) {
-      for (std::size_t i = m; i < WORK_LEN; i += step) butterfly(i, i + span, w);
-      w = advance(w, wpr, wpi);
-    }
+  switch (cpu_path()) {
+#ifdef VORNIK_X86_PATHS
+    case CpuPath::avx2:
+      transform_avx2(direction);
+      return;
+    case CpuPath::sse2:
+      transform_sse2(direction);
+      return;
+#endif
+    default:
+      transform_scalar(direction);
   }
 }
