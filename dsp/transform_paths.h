@@ -6,11 +6,9 @@
 // The plain reference: bit_reverse, then each pass one butterfly at a time.
 void transform_scalar(std::int16_t direction);
 
-// bit_reverse done with a fixed list of the 992 pairs it swaps.
-void bit_reverse_by_pairs();
-
-// Vector paths: the twiddles of all passes walked ahead into a stack array,
-// then two passes per sweep over work_buf, several butterflies per
-// instruction. Only where cpu_can_run says so.
+// Vector paths: the bit reversal as a fixed list of exchanges, the twiddles
+// walked into a stack array side by side with it and with the first passes,
+// two passes per sweep over work_buf, several butterflies per instruction.
+// Only where cpu_can_run says so.
 void transform_sse2(std::int16_t direction);
 void transform_avx2(std::int16_t direction);
