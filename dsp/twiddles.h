@@ -45,53 +45,90 @@ struct PassTwiddles {
   alignas(64) std::array<float, TWIDDLE_FLOATS> imag;
 };
 
-// One chain of the recurrence: the next twiddle, its pass's rotation, and
-// where in PassTwiddles the twiddle goes.
-struct TwiddleChain {
-  Twiddle w;
-  Rotation r;
-  std::size_t at;
-};
-
 inline constexpr std::size_t PASSES = 11;
 using PassRotations = std::array<Rotation, PASSES>;
 
 // The rotations of the passes of span 2, 4, ..., 2048, in that order.
 PassRotations pass_rotations(std::int16_t direction);
 
-// The chain of pass p (span 2 << p) at its first twiddle, 1 + 0i.
-inline TwiddleChain chain_of_pass(std::size_t p, const PassRotations& rotation) {
-  return {{1.0f, 0.0f}, rotation[p], (std::size_t{2} << p) - 2};
+// Each step of the recurrence waits for the one before, so a chain runs at
+// the speed of its latency while the processor has room for other work. The
+// vector transforms walk three independent chains side by side, one per lane
+// of a register, each lane doing the scalar step's operations: lane 0 the
+// longest pass (span 2048, 1024 twiddles), lane 1 the second longest (span
+// 1024, 512 twiddles), lane 2 all shorter passes one after another (511).
+// Lane 3 is unused and stays 0.
+typedef float ChainLanes __attribute__((vector_size(16)));
+
+struct TwiddleChains {
+  ChainLanes wr;
+  ChainLanes wi;
+  ChainLanes wpr;
+  ChainLanes wpi;
+  std::size_t longest_at;  // where each lane's next twiddle goes
+  std::size_t second_at;
+  std::size_t shorter_at;
+  std::size_t shorter_pass;  // the pass lane 2 is in: 0 (span 2) .. 8 (span 512), 9 when done
+};
+
+inline constexpr std::size_t LONGEST_PASS = PASSES - 1;
+inline constexpr std::size_t SHORTER_PASSES = PASSES - 2;
+
+inline std::size_t first_twiddle_of_pass(std::size_t p) { return (std::size_t{2} << p) - 2; }
+
+inline TwiddleChains start_chains(const PassRotations& rotation) {
+  const Rotation longest = rotation[LONGEST_PASS];
+  const Rotation second = rotation[LONGEST_PASS - 1];
+  const Rotation shorter = rotation[0];
+  TwiddleChains c{};
+  c.wr = ChainLanes{1.0f, 1.0f, 1.0f, 0.0f};
+  c.wi = ChainLanes{0.0f, 0.0f, 0.0f, 0.0f};
+  c.wpr = ChainLanes{longest.wpr, second.wpr, shorter.wpr, 0.0f};
+  c.wpi = ChainLanes{longest.wpi, second.wpi, shorter.wpi, 0.0f};
+  c.longest_at = first_twiddle_of_pass(LONGEST_PASS);
+  c.second_at = first_twiddle_of_pass(LONGEST_PASS - 1);
+  c.shorter_at = 0;
+  c.shorter_pass = 0;
+  return c;
 }
 
-inline void put_and_advance(TwiddleChain& c, PassTwiddles& out) {
-  out.real[c.at] = c.w.wr;
-  out.real[c.at + 1] = c.w.wr;
-  out.imag[c.at] = -c.w.wi;
-  out.imag[c.at + 1] = c.w.wi;
-  c.at += 2;
-  c.w = advance(c.w, c.r);
+inline void put_lane(const TwiddleChains& c, int lane, std::size_t at, PassTwiddles& out) {
+  out.real[at] = c.wr[lane];
+  out.real[at + 1] = c.wr[lane];
+  out.imag[at] = -c.wi[lane];
+  out.imag[at + 1] = c.wi[lane];
 }
 
-// Each step of a chain waits for the one before, so a chain runs at the speed
-// of its latency while the processor has room for other work beside it. The
-// vector transforms walk three independent chains side by side: the longest
-// pass (1024 twiddles), the second longest (512) and all shorter passes back
-// to back (511), and do other work meanwhile.
-
-// One twiddle of a pass's chain; does nothing once the pass is walked.
-inline void step_pass(TwiddleChain& c, std::size_t p, PassTwiddles& out) {
-  if (c.at < (std::size_t{4} << p) - 2) put_and_advance(c, out);
+// The recurrence's step in every lane, old wr used in wi.
+inline void advance_lanes(TwiddleChains& c) {
+  const ChainLanes wr = c.wr;
+  c.wr = ((c.wr * c.wpr) - (c.wi * c.wpi)) + c.wr;
+  c.wi = ((c.wi * c.wpr) + (wr * c.wpi)) + c.wi;
 }
 
-// One twiddle of the passes 0..8 (span 2 to 512), walked one after the other;
-// `p` is the pass `c` is in and reaches 9 when all are walked.
-inline void step_shorter_passes(TwiddleChain& c, std::size_t& p, const PassRotations& rotation,
-                                PassTwiddles& out) {
-  if (p >= PASSES - 2) return;
-  put_and_advance(c, out);
-  if (c.at == (std::size_t{4} << p) - 2) {
-    ++p;
-    c = chain_of_pass(p, rotation);
+// One twiddle of each chain still walking; the longest finishes last, after
+// 1024 calls, the second after 512, the shorter passes after 511.
+inline void step_chains(TwiddleChains& c, const PassRotations& rotation, PassTwiddles& out) {
+  if (c.longest_at == TWIDDLE_FLOATS) return;
+  put_lane(c, 0, c.longest_at, out);
+  c.longest_at += 2;
+  if (c.second_at < first_twiddle_of_pass(LONGEST_PASS)) {
+    put_lane(c, 1, c.second_at, out);
+    c.second_at += 2;
+  }
+  const bool shorter_walking = c.shorter_pass < SHORTER_PASSES;
+  if (shorter_walking) {
+    put_lane(c, 2, c.shorter_at, out);
+    c.shorter_at += 2;
+  }
+  advance_lanes(c);
+  // A pass's twiddles end where the next pass's begin.
+  if (shorter_walking && c.shorter_at == first_twiddle_of_pass(c.shorter_pass + 1)) {
+    ++c.shorter_pass;
+    const Rotation r = rotation[c.shorter_pass];
+    c.wr[2] = 1.0f;
+    c.wi[2] = 0.0f;
+    c.wpr[2] = r.wpr;
+    c.wpi[2] = r.wpi;
   }
 }
