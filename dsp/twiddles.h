@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "dsp/buffers.h"
 
@@ -35,14 +36,13 @@ inline Twiddle advance(Twiddle w, Rotation r) {
 
 // ---- The twiddles of one transform, walked ahead for the vector passes ----
 
-// Twiddle k of the pass of span s sits at [s - 2 + 2k] and [s - 1 + 2k]: in
-// `real` as wr, wr and in `imag` as -wi, wi, so a butterfly at float offset m
-// of its pass finds its factors at [s - 2 + m], lane for lane.
+// Twiddle k of the pass of span s sits at [s - 2 + 2k] (wr) and [s - 1 + 2k]
+// (wi), so a butterfly at float offset m of its pass finds its twiddle at
+// [s - 2 + m]. The passes follow each other, span 2 first, 4094 floats in all.
 inline constexpr std::size_t TWIDDLE_FLOATS = WORK_LEN - 2;
 
 struct PassTwiddles {
-  alignas(64) std::array<float, TWIDDLE_FLOATS> real;
-  alignas(64) std::array<float, TWIDDLE_FLOATS> imag;
+  alignas(64) std::array<float, TWIDDLE_FLOATS> pairs;
 };
 
 inline constexpr std::size_t PASSES = 11;
@@ -74,7 +74,9 @@ struct TwiddleChains {
 inline constexpr std::size_t LONGEST_PASS = PASSES - 1;
 inline constexpr std::size_t SHORTER_PASSES = PASSES - 2;
 
-inline std::size_t first_twiddle_of_pass(std::size_t p) { return (std::size_t{2} << p) - 2; }
+inline constexpr std::size_t first_twiddle_of_pass(std::size_t p) {
+  return (std::size_t{2} << p) - 2;
+}
 
 inline TwiddleChains start_chains(const PassRotations& rotation) {
   const Rotation longest = rotation[LONGEST_PASS];
@@ -92,13 +94,6 @@ inline TwiddleChains start_chains(const PassRotations& rotation) {
   return c;
 }
 
-inline void put_lane(const TwiddleChains& c, int lane, std::size_t at, PassTwiddles& out) {
-  out.real[at] = c.wr[lane];
-  out.real[at + 1] = c.wr[lane];
-  out.imag[at] = -c.wi[lane];
-  out.imag[at + 1] = c.wi[lane];
-}
-
 // The recurrence's step in every lane, old wr used in wi.
 inline void advance_lanes(TwiddleChains& c) {
   const ChainLanes wr = c.wr;
@@ -106,19 +101,26 @@ inline void advance_lanes(TwiddleChains& c) {
   c.wi = ((c.wi * c.wpr) + (wr * c.wpi)) + c.wi;
 }
 
+inline void put_pair(float* at, ChainLanes pair) {
+  std::memcpy(at, &pair, 2 * sizeof(float));
+}
+
 // One twiddle of each chain still walking; the longest finishes last, after
 // 1024 calls, the second after 512, the shorter passes after 511.
 inline void step_chains(TwiddleChains& c, const PassRotations& rotation, PassTwiddles& out) {
   if (c.longest_at == TWIDDLE_FLOATS) return;
-  put_lane(c, 0, c.longest_at, out);
+  // (wr, wi) of lanes 0 and 1, then of lanes 2 and 3.
+  const ChainLanes low = __builtin_shufflevector(c.wr, c.wi, 0, 4, 1, 5);
+  const ChainLanes high = __builtin_shufflevector(c.wr, c.wi, 2, 6, 3, 7);
+  put_pair(&out.pairs[c.longest_at], low);
   c.longest_at += 2;
   if (c.second_at < first_twiddle_of_pass(LONGEST_PASS)) {
-    put_lane(c, 1, c.second_at, out);
+    put_pair(&out.pairs[c.second_at], __builtin_shufflevector(low, low, 2, 3, 0, 1));
     c.second_at += 2;
   }
   const bool shorter_walking = c.shorter_pass < SHORTER_PASSES;
   if (shorter_walking) {
-    put_lane(c, 2, c.shorter_at, out);
+    put_pair(&out.pairs[c.shorter_at], high);
     c.shorter_at += 2;
   }
   advance_lanes(c);
