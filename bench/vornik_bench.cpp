@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <unistd.h>
 #include <iterator>
 #include <map>
 #include <stdexcept>
@@ -156,6 +157,9 @@ void block_fftw(benchmark::State& state) {
 // single runs, without repetitions).
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // Colours only on a terminal, so scripts can read the table.
+  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
