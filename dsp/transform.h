@@ -7,7 +7,8 @@
 // twiddle factors come from a recurrence seeded by two sines per pass
 // (dsp/twiddles.h). Every stored value and every operation is single
 // precision, in the same order on every code path (dsp/cpu_path.h), so the
-// result is bit-identical on all of them. No allocation, no stored tables.
+// result is bit-identical on all of them. No allocation; no twiddle is kept
+// from one call to the next.
 #pragma once
 
 #include <cstdint>

@@ -6,9 +6,9 @@
 // The plain reference: bit_reverse, then each pass one butterfly at a time.
 void transform_scalar(std::int16_t direction);
 
-// Vector paths: the bit reversal as a fixed list of exchanges, the twiddles
-// walked into a stack array side by side with it and with the first passes,
-// two passes per sweep over work_buf, several butterflies per instruction.
+// Vector paths: the bit reversal by tiles, fused with the passes shorter than
+// a vector; then two passes per sweep over work_buf, several butterflies per
+// instruction. The twiddles are walked into a stack array beside all of it.
 // Only where cpu_can_run says so.
 void transform_sse2(std::int16_t direction);
 void transform_avx2(std::int16_t direction);
