@@ -20,7 +20,7 @@ constexpr int STATUS_FAILED = 255;
 void reset_run_state() {
   xfer_buf.fill(0);
   rand_state = 1;
-  io_failed = false;
+  reset_sample_io();
 }
 
 }  // namespace
@@ -42,6 +42,7 @@ int run_command(int argc, const char* const argv[]) {
   write_burst();
   process_blocks();
   write_burst();
+  flush_dest();
 
   close(source_fd);
   const bool closed = close(dest_fd) == 0;

@@ -1,7 +1,7 @@
 #include "dsp/buffers.h"
 
 std::array<std::uint8_t, BLOCK_BYTES> xfer_buf{};
-std::array<float, WORK_LEN> work_buf{};
+alignas(64) std::array<float, WORK_LEN> work_buf{};
 std::array<float, FADE_LEN> fade_table{};
 
 std::int16_t cutoff = 100;

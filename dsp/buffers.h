@@ -27,7 +27,8 @@ extern std::array<std::uint8_t, BLOCK_BYTES> xfer_buf;
 // A block as two channels: the block's first half in the real parts (even
 // indices), its second half in the imaginary parts (odd indices); between
 // the two transforms, the block's spectrum.
-extern std::array<float, WORK_LEN> work_buf;
+// Aligned to a cache line for the vector stages.
+alignas(64) extern std::array<float, WORK_LEN> work_buf;
 
 // Falling logistic curve, built once before any file is opened.
 extern std::array<float, FADE_LEN> fade_table;

@@ -3,6 +3,8 @@
 #include <cstddef>
 
 #include "dsp/buffers.h"
+#include "dsp/cpu_path.h"
+#include "dsp/framing_paths.h"
 #include "dsp/level_and_fade.h"
 #include "dsp/sample_io.h"
 #include "dsp/spectral_shift.h"
@@ -27,8 +29,9 @@ void unpack(std::size_t count_a, std::size_t count_b) {
   }
 }
 
-void run_pass(std::size_t count_a, std::size_t count_b) {
-  if (count_a < POINTS) work_buf.fill(0.0f);
+// The last piece of the source, shorter than a block.
+void run_final_pass(std::size_t count_a, std::size_t count_b) {
+  work_buf.fill(0.0f);
   pack(count_a, count_b);
   spectral_stage();
   level_and_fade();
@@ -45,14 +48,31 @@ std::uint8_t to_sample(float value) {
   return static_cast<std::uint8_t>(static_cast<std::int8_t>(scaled));
 }
 
+void process_full_block() {
+#ifdef VORNIK_X86_PATHS
+  if (cpu_path() != CpuPath::scalar) {
+    pack_block_sse2();
+    spectral_stage();
+    level_and_fade();
+    unpack_block_sse2();
+    return;
+  }
+#endif
+  pack(POINTS, POINTS);
+  spectral_stage();
+  level_and_fade();
+  unpack(POINTS, POINTS);
+}
+
 void process_blocks() {
   for (;;) {
     const std::size_t got = read_source(xfer_buf.data(), BLOCK_BYTES);
     if (io_failed) return;
     if (got < BLOCK_BYTES) {
-      if (got > 0) run_pass((got + 1) / 2, got / 2);
+      if (got > 0) run_final_pass((got + 1) / 2, got / 2);
       return;
     }
-    run_pass(POINTS, POINTS);
+    process_full_block();
+    write_dest(xfer_buf.data(), BLOCK_BYTES);
   }
 }

@@ -15,6 +15,10 @@
 // what the previous pass left there.
 void process_blocks();
 
+// One full block in xfer_buf through the stages, as process_blocks runs it:
+// pack, spectral_stage, level_and_fade, unpack. No reading or writing.
+void process_full_block();
+
 // One processed value as an output sample: times 256, truncated toward zero,
 // clamped to -127..127 (never -128).
 std::uint8_t to_sample(float value);

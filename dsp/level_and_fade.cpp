@@ -4,6 +4,8 @@
 #include <cstddef>
 
 #include "dsp/buffers.h"
+#include "dsp/cpu_path.h"
+#include "dsp/level_and_fade_paths.h"
 
 namespace {
 
@@ -18,6 +20,8 @@ float block_peak() {
   return peak;
 }
 
+}  // namespace
+
 void fade_ends() {
   for (std::size_t j = 0; j < FADE_SPAN; ++j) {
     work_buf[j] = work_buf[j] * fade_table[FADE_SPAN - 1 - j];
@@ -27,8 +31,6 @@ void fade_ends() {
   }
 }
 
-}  // namespace
-
 void build_fade_table() {
   for (std::size_t i = 0; i < FADE_LEN; ++i) {
     const double x = (static_cast<double>(i) - 128.0) / 14.0;
@@ -37,6 +39,21 @@ void build_fade_table() {
 }
 
 void level_and_fade() {
+  switch (cpu_path()) {
+#ifdef VORNIK_X86_PATHS
+    case CpuPath::avx2:
+      level_and_fade_avx2();
+      return;
+    case CpuPath::sse2:
+      level_and_fade_sse2();
+      return;
+#endif
+    default:
+      level_and_fade_scalar();
+  }
+}
+
+void level_and_fade_scalar() {
   const float peak = block_peak();
   if (peak == 0.0f) return;
   const float divisor = peak / static_cast<float>(distort);

@@ -1,28 +1,48 @@
 #include "dsp/sample_io.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 int source_fd = -1;
 int dest_fd = -1;
 bool io_failed = false;
 
-std::size_t read_source(std::uint8_t* to, std::size_t count) {
-  std::size_t done = 0;
-  while (done < count && !io_failed) {
-    const ssize_t got = read(source_fd, to + done, count - done);
+namespace {
+
+// Both files move through buffers of sixteen blocks, so the operating system
+// is asked once per sixteen blocks rather than once per block. The stages
+// never see these buffers: they work on xfer_buf only.
+constexpr std::size_t IO_BUFFER_BYTES = 16 * 4096;
+
+std::array<std::uint8_t, IO_BUFFER_BYTES> read_buffer{};
+std::size_t read_start = 0;  // the unread bytes are read_buffer[read_start, read_end)
+std::size_t read_end = 0;
+
+std::array<std::uint8_t, IO_BUFFER_BYTES> write_buffer{};
+std::size_t write_fill = 0;
+
+// One read of whatever the source has, up to a buffer's worth; false at the
+// end of the source or on failure.
+bool refill() {
+  for (;;) {
+    const ssize_t got = read(source_fd, read_buffer.data(), read_buffer.size());
     if (got > 0) {
-      done += static_cast<std::size_t>(got);
-    } else if (got == 0) {
-      break;
-    } else if (errno != EINTR) {
+      read_start = 0;
+      read_end = static_cast<std::size_t>(got);
+      return true;
+    }
+    if (got == 0) return false;
+    if (errno != EINTR) {
       io_failed = true;
+      return false;
     }
   }
-  return done;
 }
 
-void write_dest(const std::uint8_t* from, std::size_t count) {
+void write_all(const std::uint8_t* from, std::size_t count) {
   std::size_t done = 0;
   while (done < count && !io_failed) {
     const ssize_t put = write(dest_fd, from + done, count - done);
@@ -32,4 +52,41 @@ void write_dest(const std::uint8_t* from, std::size_t count) {
       io_failed = true;
     }
   }
+}
+
+}  // namespace
+
+std::size_t read_source(std::uint8_t* to, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count && !io_failed) {
+    if (read_start == read_end && !refill()) break;
+    const std::size_t take = std::min(count - done, read_end - read_start);
+    std::memcpy(to + done, read_buffer.data() + read_start, take);
+    read_start += take;
+    done += take;
+  }
+  return done;
+}
+
+void write_dest(const std::uint8_t* from, std::size_t count) {
+  while (count > 0 && !io_failed) {
+    const std::size_t take = std::min(count, write_buffer.size() - write_fill);
+    std::memcpy(write_buffer.data() + write_fill, from, take);
+    write_fill += take;
+    from += take;
+    count -= take;
+    if (write_fill == write_buffer.size()) flush_dest();
+  }
+}
+
+void flush_dest() {
+  write_all(write_buffer.data(), write_fill);
+  write_fill = 0;
+}
+
+void reset_sample_io() {
+  read_start = 0;
+  read_end = 0;
+  write_fill = 0;
+  io_failed = false;
 }

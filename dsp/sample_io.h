@@ -1,6 +1,7 @@
 // The two open sample files and the checked reads and writes on them.
 //
-// A failed read, a failed or short write sets io_failed; from then on reads
+// Reads and writes go through buffers of several blocks. A failed read, a
+// failed or short write sets io_failed; from then on reads
 // return nothing and writes do nothing, so the run drains quickly and the
 // front end turns the flag into its exit status.
 #pragma once
@@ -17,5 +18,13 @@ extern bool io_failed;
 // number of bytes read: less than `count` only at the end or on failure.
 std::size_t read_source(std::uint8_t* to, std::size_t count);
 
-// Writes all `count` bytes to the destination.
+// Writes all `count` bytes to the destination, in order. The bytes may wait
+// in a buffer until it fills or until flush_dest.
 void write_dest(const std::uint8_t* from, std::size_t count);
+
+// Writes out whatever write_dest still holds; the run calls it before it
+// closes the destination.
+void flush_dest();
+
+// Forgets any buffered bytes and clears io_failed, for a fresh run.
+void reset_sample_io();

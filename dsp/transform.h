@@ -4,8 +4,11 @@
 //   X[k] = sum over t of x[t] * e^(+2*pi*i * direction * t * k / 2048).
 // Neither direction scales: forward then inverse returns the input times 2048.
 // Radix-2, decimation in time: bit reversal, then 11 butterfly passes whose
-// twiddle factors come from a recurrence seeded by two sines per pass.
-// Every stored value and every operation is single precision.
+// twiddle factors come from a recurrence seeded by two sines per pass
+// (dsp/twiddles.h). Every stored value and every operation is single
+// precision, in the same order on every code path (dsp/cpu_path.h), so the
+// result is bit-identical on all of them. No allocation; no twiddle is kept
+// from one call to the next.
 #pragma once
 
 #include <cstdint>

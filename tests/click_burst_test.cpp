@@ -18,7 +18,7 @@ class ClickBurst : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(pipe(fds_.data()), 0);
     dest_fd = fds_[1];
-    io_failed = false;
+    reset_sample_io();
     rand_state = 1;
     xfer_buf.fill(0);
   }
@@ -28,6 +28,7 @@ class ClickBurst : public ::testing::Test {
   }
   std::string burst() {
     write_burst();
+    flush_dest();
     std::string bytes(BURST_BYTES, '\0');
     EXPECT_EQ(read(fds_[0], bytes.data(), bytes.size()), static_cast<ssize_t>(BURST_BYTES));
     return bytes;

@@ -1,0 +1,235 @@
+// Speed of the transform and of the block path, against FFTW and KissFFT.
+// Only ratios between benchmarks of one run mean anything: the program prints
+// them at the end, from the medians when run with --benchmark_repetitions.
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+#include <kiss_fft.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <unistd.h>
+#include <iterator>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "dsp/buffers.h"
+#include "dsp/cpu_path.h"
+#include "dsp/framing.h"
+#include "dsp/level_and_fade.h"
+#include "dsp/transform.h"
+
+namespace {
+
+using Block = std::array<std::uint8_t, BLOCK_BYTES>;
+using Values = std::array<float, WORK_LEN>;
+
+// The third block of the example speech: voiced, neither silent nor clipped.
+Block speech_block() {
+  std::ifstream in(VORNIK_EXAMPLE, std::ios::binary);
+  const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+  if (bytes.size() < 3 * BLOCK_BYTES) throw std::runtime_error("example speech too short");
+  Block block{};
+  std::memcpy(block.data(), bytes.data() + 2 * BLOCK_BYTES, BLOCK_BYTES);
+  return block;
+}
+
+// The block packed as the command packs it: first half real, second imaginary.
+Values packed(const Block& block) {
+  Values v{};
+  for (std::size_t k = 0; k < POINTS; ++k) {
+    v[2 * k] = static_cast<float>(static_cast<std::int8_t>(block[k]));
+    v[2 * k + 1] = static_cast<float>(static_cast<std::int8_t>(block[POINTS + k]));
+  }
+  return v;
+}
+
+const Block input_block = speech_block();
+const Values input_values = packed(input_block);
+
+void transform_vornik(benchmark::State& state) {
+  for (auto _ : state) {
+    std::memcpy(work_buf.data(), input_values.data(), sizeof input_values);
+    transform(1);
+    benchmark::ClobberMemory();
+  }
+}
+
+void transform_fftw(benchmark::State& state) {
+  fftwf_complex* buf = fftwf_alloc_complex(POINTS);
+  // FFTW_BACKWARD is the e^(+i...) kernel that transform(+1) computes.
+  const fftwf_plan plan = fftwf_plan_dft_1d(POINTS, buf, buf, FFTW_BACKWARD, FFTW_MEASURE);
+  for (auto _ : state) {
+    std::memcpy(buf, input_values.data(), sizeof input_values);
+    fftwf_execute(plan);
+    benchmark::ClobberMemory();
+  }
+  fftwf_destroy_plan(plan);
+  fftwf_free(buf);
+}
+
+void transform_kissfft(benchmark::State& state) {
+  const kiss_fft_cfg cfg = kiss_fft_alloc(POINTS, 1, nullptr, nullptr);
+  std::vector<kiss_fft_cpx> in(POINTS);
+  std::vector<kiss_fft_cpx> out(POINTS);
+  for (auto _ : state) {
+    std::memcpy(in.data(), input_values.data(), sizeof input_values);
+    kiss_fft(cfg, in.data(), out.data());
+    benchmark::ClobberMemory();
+  }
+  kiss_fft_free(cfg);
+}
+
+void block_on_path(benchmark::State& state, CpuPath path) {
+  use_cpu_path(path);
+  for (auto _ : state) {
+    xfer_buf = input_block;
+    process_full_block();
+    benchmark::ClobberMemory();
+  }
+  use_cpu_path(best_cpu_path());
+}
+
+void block_vornik(benchmark::State& state) { block_on_path(state, best_cpu_path()); }
+void block_vornik_scalar(benchmark::State& state) { block_on_path(state, CpuPath::scalar); }
+
+// The block path as a user would write it around FFTW: plain loops for
+// packing, the shift, peak, fade, level and the conversion.
+struct FftwBlock {
+  float* v;
+  fftwf_plan forward;
+  fftwf_plan inverse;
+  std::array<std::uint8_t, BLOCK_BYTES> bytes;
+};
+
+void run_fftw_block(FftwBlock& b) {
+  float* v = b.v;
+  for (std::size_t k = 0; k < POINTS; ++k) {
+    v[2 * k] = static_cast<float>(static_cast<std::int8_t>(b.bytes[k]));
+    v[2 * k + 1] = static_cast<float>(static_cast<std::int8_t>(b.bytes[POINTS + k]));
+  }
+  fftwf_execute(b.forward);
+  for (std::size_t s = POINTS; s > 10; --s) {
+    v[s] = v[s - 10];
+    v[WORK_LEN - s] = v[WORK_LEN - s + 10];
+  }
+  for (std::size_t s = 0; s < 10; ++s) v[s] = 0.0f;
+  for (std::size_t s = 1; s < 10; ++s) v[WORK_LEN - s] = 0.0f;
+  fftwf_execute(b.inverse);
+  float peak = 0.0f;
+  for (std::size_t i = 0; i < WORK_LEN; ++i) {
+    if (std::fabs(v[i]) > peak) peak = std::fabs(v[i]);
+  }
+  if (peak != 0.0f) {
+    const float divisor = peak / static_cast<float>(distort);
+    for (std::size_t j = 0; j < 200; ++j) v[j] = v[j] * fade_table[199 - j];
+    for (std::size_t j = 1; j < 200; ++j) v[WORK_LEN - j] = v[WORK_LEN - j] * fade_table[199 - j];
+    for (std::size_t i = 0; i < WORK_LEN; ++i) v[i] = v[i] / divisor;
+  }
+  for (std::size_t k = 0; k < POINTS; ++k) {
+    b.bytes[k] = to_sample(v[2 * k]);
+    b.bytes[POINTS + k] = to_sample(v[2 * k + 1]);
+  }
+}
+
+void block_fftw(benchmark::State& state) {
+  FftwBlock b{};
+  fftwf_complex* buf = fftwf_alloc_complex(POINTS);
+  b.v = reinterpret_cast<float*>(buf);
+  b.forward = fftwf_plan_dft_1d(POINTS, buf, buf, FFTW_BACKWARD, FFTW_MEASURE);
+  b.inverse = fftwf_plan_dft_1d(POINTS, buf, buf, FFTW_FORWARD, FFTW_MEASURE);
+  for (auto _ : state) {
+    b.bytes = input_block;
+    run_fftw_block(b);
+    benchmark::ClobberMemory();
+  }
+  fftwf_destroy_plan(b.forward);
+  fftwf_destroy_plan(b.inverse);
+  fftwf_free(buf);
+}
+
+// Prints the table as usual, then the ratios of the medians (or of the
+// single runs, without repetitions).
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  // Colours only on a terminal, so scripts can read the table.
+  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      const std::string name = run.run_name.function_name;
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        median_[name] = run.GetAdjustedRealTime();
+      } else if (run.run_type == Run::RT_Iteration) {
+        single_[name] = run.GetAdjustedRealTime();
+      }
+    }
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    const bool medians = !median_.empty();
+    std::printf("\nratios of %s real times:\n", medians ? "median" : "single");
+    ratio("transform/vornik", "transform/fftw");
+    ratio("transform/vornik", "transform/kissfft");
+    ratio("block/vornik", "block/fftw");
+    ratio("block/vornik_scalar", "block/vornik");
+  }
+
+ private:
+  double time(const std::string& name) const {
+    const auto& times = median_.empty() ? single_ : median_;
+    const auto it = times.find(name);
+    return it == times.end() ? 0.0 : it->second;
+  }
+
+  void ratio(const std::string& a, const std::string& b) const {
+    if (time(a) > 0.0 && time(b) > 0.0) {
+      std::printf("  %-20s / %-18s = %.3f\n", a.c_str(), b.c_str(), time(a) / time(b));
+    }
+  }
+
+  std::map<std::string, double> median_;
+  std::map<std::string, double> single_;
+};
+
+// The vector path must give the scalar path's bytes, or its speed means nothing.
+bool paths_agree() {
+  xfer_buf = input_block;
+  process_full_block();
+  const Block fast = xfer_buf;
+  use_cpu_path(CpuPath::scalar);
+  xfer_buf = input_block;
+  process_full_block();
+  use_cpu_path(best_cpu_path());
+  return fast == xfer_buf;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  build_fade_table();
+  distort = 9;
+  if (!paths_agree()) {
+    std::fprintf(stderr, "the vector block path differs from the scalar one\n");
+    return 1;
+  }
+  benchmark::RegisterBenchmark("transform/vornik", transform_vornik);
+  benchmark::RegisterBenchmark("transform/fftw", transform_fftw);
+  benchmark::RegisterBenchmark("transform/kissfft", transform_kissfft);
+  benchmark::RegisterBenchmark("block/vornik", block_vornik);
+  benchmark::RegisterBenchmark("block/fftw", block_fftw);
+  benchmark::RegisterBenchmark("block/vornik_scalar", block_vornik_scalar);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,177 @@
+// Every vector path against the plain scalar code: the same inputs must give
+// the same floats and bytes, bit for bit, on every path this processor runs.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dsp/buffers.h"
+#include "dsp/cpu_path.h"
+#include "dsp/framing.h"
+#include "dsp/framing_paths.h"
+#include "dsp/level_and_fade.h"
+#include "dsp/spectral_shift.h"
+#include "dsp/transform.h"
+
+namespace {
+
+using Floats = std::array<float, WORK_LEN>;
+using Bytes = std::array<std::uint8_t, BLOCK_BYTES>;
+
+std::vector<CpuPath> vector_paths() {
+  std::vector<CpuPath> paths;
+  for (const CpuPath p : {CpuPath::sse2, CpuPath::avx2}) {
+    if (cpu_can_run(p)) paths.push_back(p);
+  }
+  return paths;
+}
+
+std::string name(CpuPath p) { return p == CpuPath::avx2 ? "avx2" : "sse2"; }
+
+// Runs `stage` on the scalar path and on `path` from the same work_buf and
+// xfer_buf, and expects the same bits in both buffers afterwards.
+template <typename Stage>
+void expect_same_as_scalar(CpuPath path, Stage stage, const std::string& what) {
+  const Floats work_in = work_buf;
+  const Bytes xfer_in = xfer_buf;
+  use_cpu_path(CpuPath::scalar);
+  stage();
+  const Floats work_scalar = work_buf;
+  const Bytes xfer_scalar = xfer_buf;
+  work_buf = work_in;
+  xfer_buf = xfer_in;
+  use_cpu_path(path);
+  stage();
+  use_cpu_path(best_cpu_path());
+  EXPECT_EQ(std::memcmp(work_buf.data(), work_scalar.data(), sizeof work_buf), 0)
+      << what << " on " << name(path);
+  EXPECT_EQ(xfer_buf, xfer_scalar) << what << " on " << name(path);
+}
+
+// Values of every kind the stages meet: 8-bit samples, spectra thousands
+// strong, levelled values near the clamp, tiny values, signed zeros.
+void fill_work(unsigned seed) {
+  std::mt19937 gen(seed);
+  std::uniform_int_distribution<int> kind(0, 3);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  const float scale[] = {128.0f, 300000.0f, 1e-3f, 40.0f};
+  const float s = scale[seed % 4];
+  for (float& v : work_buf) {
+    switch (kind(gen)) {
+      case 0:
+        v = std::round(unit(gen) * 127.0f);
+        break;
+      case 1:
+        v = unit(gen) * s;
+        break;
+      case 2:
+        v = (seed % 2 == 0) ? -0.0f : 0.0f;
+        break;
+      default:
+        v = unit(gen) * s * 1e-6f;
+    }
+  }
+}
+
+class CpuPaths : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    build_fade_table();
+    if (vector_paths().empty()) GTEST_SKIP() << "this build or processor has no vector path";
+  }
+  void TearDown() override { use_cpu_path(best_cpu_path()); }
+};
+
+TEST_F(CpuPaths, TransformIsBitIdenticalInBothDirections) {
+  for (const CpuPath path : vector_paths()) {
+    for (unsigned seed = 0; seed < 40; ++seed) {
+      for (const std::int16_t direction : {1, -1}) {
+        fill_work(seed);
+        expect_same_as_scalar(path, [=] { transform(direction); },
+                              "transform(" + std::to_string(direction) + ") seed " +
+                                  std::to_string(seed));
+      }
+    }
+  }
+}
+
+TEST_F(CpuPaths, LevelAndFadeIsBitIdentical) {
+  for (const CpuPath path : vector_paths()) {
+    for (unsigned seed = 0; seed < 24; ++seed) {
+      for (const std::int16_t level : {1, 9, 32}) {
+        distort = level;
+        fill_work(seed);
+        // Put the peak in a faded end now and then: it is taken before the fade.
+        if (seed % 3 == 0) work_buf[seed % 200] = 1e7f;
+        expect_same_as_scalar(path, level_and_fade,
+                              "level_and_fade seed " + std::to_string(seed));
+      }
+    }
+    work_buf.fill(0.0f);
+    expect_same_as_scalar(path, level_and_fade, "level_and_fade of silence");
+  }
+}
+
+TEST_F(CpuPaths, ShiftSpectrumIsBitIdentical) {
+  for (const CpuPath path : vector_paths()) {
+    for (std::size_t i = 0; i < WORK_LEN; ++i) work_buf[i] = static_cast<float>(i) + 0.5f;
+    expect_same_as_scalar(path, shift_spectrum, "shift_spectrum");
+  }
+}
+
+#ifdef VORNIK_X86_PATHS
+// The conversion at its edges: truncation toward zero on both sides, the
+// clamp at +-127 (never -128), signed zeros, values far beyond the clamp.
+TEST_F(CpuPaths, UnpackMatchesToSampleAtTheEdges) {
+  const float edges[] = {0.0f,          -0.0f,         0.4f,          -0.4f,
+                         127.0f / 256,  -127.0f / 256, 127.9f / 256,  -127.9f / 256,
+                         128.0f / 256,  -128.0f / 256, 0.999f / 256,  -0.999f / 256,
+                         1.0f / 256,    -1.0f / 256,   32.0f,         -32.0f,
+                         1e30f,         -1e30f,        1e-40f,        -1e-40f};
+  for (std::size_t i = 0; i < WORK_LEN; ++i) {
+    const float edge = edges[i % std::size(edges)];
+    work_buf[i] = (i / std::size(edges)) % 2 == 0 ? edge : std::nextafter(edge, 0.0f);
+  }
+  unpack_block_sse2();
+  for (std::size_t k = 0; k < POINTS; ++k) {
+    ASSERT_EQ(xfer_buf[k], to_sample(work_buf[2 * k])) << "value " << work_buf[2 * k];
+    ASSERT_EQ(xfer_buf[POINTS + k], to_sample(work_buf[2 * k + 1]))
+        << "value " << work_buf[2 * k + 1];
+  }
+}
+
+TEST_F(CpuPaths, PackReadsEveryByteAsASignedSample) {
+  for (std::size_t i = 0; i < BLOCK_BYTES; ++i) xfer_buf[i] = static_cast<std::uint8_t>(i * 7);
+  work_buf.fill(0.5f);
+  pack_block_sse2();
+  for (std::size_t k = 0; k < POINTS; ++k) {
+    ASSERT_EQ(work_buf[2 * k], static_cast<float>(static_cast<std::int8_t>(xfer_buf[k]))) << k;
+    ASSERT_EQ(work_buf[2 * k + 1],
+              static_cast<float>(static_cast<std::int8_t>(xfer_buf[POINTS + k])))
+        << k;
+  }
+}
+
+#endif
+
+// The whole block as the command runs it, on speech-like bytes and on bytes
+// that drive the clamp.
+TEST_F(CpuPaths, WholeBlockGivesTheSameBytesAndFloats) {
+  for (const CpuPath path : vector_paths()) {
+    for (unsigned seed = 0; seed < 16; ++seed) {
+      distort = static_cast<std::int16_t>(1 + seed * 2);
+      std::mt19937 gen(seed);
+      std::uniform_int_distribution<int> byte(0, 255);
+      for (auto& b : xfer_buf) b = static_cast<std::uint8_t>(seed % 4 == 0 ? 0 : byte(gen));
+      expect_same_as_scalar(path, process_full_block,
+                            "process_full_block seed " + std::to_string(seed));
+    }
+  }
+}
+
+}  // namespace
