@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dsp/buffers.h"
+#include "dsp/twiddles.h"
 
 namespace {
 
@@ -40,6 +41,42 @@ void fill_speechlike(unsigned seed) {
   std::mt19937 gen(seed);
   std::uniform_int_distribution<int> sample(-128, 127);
   for (float& v : work_buf) v = static_cast<float>(sample(gen));
+}
+
+// Sine by its Taylor series in long double: no libm involved.
+double series_sine(double x) {
+  const long double xx = static_cast<long double>(x) * x;
+  long double term = x;
+  long double sum = x;
+  for (int n = 1; n < 30; ++n) {
+    term = -term * xx / ((2.0L * n) * (2.0L * n + 1.0L));
+    sum += term;
+  }
+  return static_cast<double>(sum);
+}
+
+// The only values of the transform that come from the maths library are the
+// two sines of each pass. They must be the correctly rounded ones, and far
+// enough from a float rounding boundary that a libm a bit off still gives
+// the same seed, or outputs would differ between machines.
+TEST(Transform, PassSeedsDoNotDependOnTheMathsLibrary) {
+  for (const std::int16_t direction : {1, -1}) {
+    for (std::size_t span = 2; span < WORK_LEN; span *= 2) {
+      const float theta = static_cast<float>(2.0 * std::numbers::pi /
+                                             (static_cast<double>(span) * direction));
+      const double half = series_sine(static_cast<double>(theta) / 2.0);
+      const double whole = series_sine(static_cast<double>(theta));
+      const Rotation r = pass_rotation(span, direction);
+      EXPECT_EQ(r.wpr, static_cast<float>(-2.0 * half * half)) << span;
+      EXPECT_EQ(r.wpi, static_cast<float>(whole)) << span;
+      for (const double off : {-2.0, 2.0}) {
+        const double half_off = half + off * std::abs(half) * 0x1p-52;
+        const double whole_off = whole + off * std::abs(whole) * 0x1p-52;
+        EXPECT_EQ(static_cast<float>(-2.0 * half_off * half_off), r.wpr) << span;
+        EXPECT_EQ(static_cast<float>(whole_off), r.wpi) << span;
+      }
+    }
+  }
 }
 
 TEST(Transform, ZerosStayZeroBothWays) {
