@@ -5,7 +5,7 @@
 #       with the quick start's settings (400 14 9 1). The source is padded
 #       with 1500 samples of silence at each end so that it lines up in time
 #       with the output, which opens and closes with its 1500-sample segments.
-#   docs/block-spectrum.png
+#   docs/block-harmonics.png
 #       the magnitude spectrum of one block before and after the command.
 #       The block is 4096 samples of a steady vowel from the example speech,
 #       given to the command as a source of its own (distort 1, click 0, so
@@ -68,7 +68,7 @@ half_block_spectrum "$tmp/block-after.raw" >"$tmp/after.dat"
 
 gnuplot <<EOF
 set terminal pngcairo size 900,420 font "sans,10"
-set output "$here/block-spectrum.png"
+set output "$here/block-harmonics.png"
 set title "One block of a vowel: spectrum before and after (first 2048 samples, 8000 samples/s)"
 set xlabel "frequency (Hz)"
 set ylabel "dB below peak"
@@ -81,4 +81,4 @@ plot "$tmp/before.dat" with lines lw 1.5 lc rgb "#1f5fbf" title "source block", 
      "$tmp/after.dat" with lines lw 1.5 lc rgb "#d03020" \
        title "after vornik (five bins = 19.5 Hz up)"
 EOF
-echo "wrote $here/speech-before.png $here/speech-after.png $here/block-spectrum.png"
+echo "wrote $here/speech-before.png $here/speech-after.png $here/block-harmonics.png"

@@ -7,7 +7,7 @@
 #include "dsp/framing_paths.h"
 #include "dsp/level_and_fade.h"
 #include "dsp/sample_io.h"
-#include "dsp/spectral_shift.h"
+#include "dsp/bin_shift.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "dsp/framing.h"
 #include "dsp/framing_paths.h"
 #include "dsp/level_and_fade.h"
-#include "dsp/spectral_shift.h"
+#include "dsp/bin_shift.h"
 #include "dsp/transform.h"
 
 namespace {

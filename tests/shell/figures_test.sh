@@ -3,7 +3,7 @@
 . "$(dirname "$0")/common.sh"
 need sox gnuplot file
 cp -R "$src/docs" "$work/docs"
-for png in speech-before speech-after block-spectrum; do
+for png in speech-before speech-after block-harmonics; do
   : >"$work/docs/$png.png"
 done
 
@@ -18,5 +18,5 @@ check_png() {  # name width height
 }
 check_png speech-before 944 355
 check_png speech-after 944 355
-check_png block-spectrum 900 420
+check_png block-harmonics 900 420
 echo "figures drawn"

@@ -1,4 +1,4 @@
-#include "dsp/spectral_shift.h"
+#include "dsp/bin_shift.h"
 
 #include <gtest/gtest.h>
 
