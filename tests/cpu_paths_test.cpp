@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "dsp/bin_shift.h"
 #include "dsp/buffers.h"
 #include "dsp/cpu_path.h"
 #include "dsp/framing.h"
 #include "dsp/framing_paths.h"
 #include "dsp/level_and_fade.h"
-#include "dsp/bin_shift.h"
 #include "dsp/transform.h"
 
 namespace {
