@@ -2,10 +2,11 @@
 #pragma once
 
 #include <cstddef>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "files.h"
 
 struct Outcome {
   int status;           // exit status, or 128 + signal when killed
@@ -26,22 +27,3 @@ Outcome run_vornik(const std::vector<std::string>& args, const OutputSink& sink)
 // Runs a /bin/sh command line; $VORNIK names the command.
 Outcome run_shell(const std::string& line);
 
-// Random bytes, the same for the same seed.
-std::string noise(std::size_t length, unsigned seed);
-
-std::string read_file(const std::filesystem::path& path);
-void write_file(const std::filesystem::path& path, const std::string& bytes);
-
-// A fresh, empty folder for one test, removed with it.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
