@@ -6,10 +6,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "app/run.h"
 #include "dsp/bin_shift.h"
 #include "dsp/buffers.h"
 #include "dsp/cpu_path.h"
@@ -17,6 +21,9 @@
 #include "dsp/framing_paths.h"
 #include "dsp/level_and_fade.h"
 #include "dsp/transform.h"
+#include "files.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -173,5 +180,61 @@ TEST_F(CpuPaths, WholeBlockGivesTheSameBytesAndFloats) {
     }
   }
 }
+
+// The command over a source of full blocks and a final piece, with the path
+// forced; the final piece takes the plain loops for packing, whatever path the
+// block stages run, so every length class of it must agree with the scalar run.
+std::string command_output(CpuPath path, const fs::path& source, const fs::path& dest) {
+  use_cpu_path(path);
+  const std::string source_arg = source.string();
+  const std::string dest_arg = dest.string();
+  const char* argv[] = {"vornik", source_arg.c_str(), dest_arg.c_str(), "400", "14", "9", "0"};
+  const int status = run_command(7, argv);
+  use_cpu_path(best_cpu_path());
+  EXPECT_EQ(status, 0);
+  return read_file(dest);
+}
+
+TEST_F(CpuPaths, FinalPieceOfEveryLengthMatchesTheScalarRun) {
+  TempDir dir;
+  // Channel B of the final piece is 1..1023 values, exactly 1024, and
+  // 1025..2047; channel A is one longer or the same.
+  const std::size_t tails[] = {1, 2, 3, 1000, 2046, 2047, 2048, 2049, 2050, 3001, 4094, 4095};
+  for (const CpuPath path : vector_paths()) {
+    for (const std::size_t blocks : {1u, 2u}) {
+      for (const std::size_t tail : tails) {
+        const std::size_t length = blocks * BLOCK_BYTES + tail;
+        write_file(dir / "in.raw", noise(length, static_cast<unsigned>(length)));
+        const std::string scalar = command_output(CpuPath::scalar, dir / "in.raw", dir / "a.raw");
+        const std::string fast = command_output(path, dir / "in.raw", dir / "b.raw");
+        ASSERT_EQ(scalar.size(), length + 2 * BURST_BYTES);
+        EXPECT_EQ(fast, scalar) << name(path) << ", " << blocks << " blocks and " << tail
+                                << " bytes";
+      }
+    }
+  }
+}
+
+#ifdef VORNIK_X86_PATHS
+// What the kernel reports of the processor, read apart from the detection the
+// command uses: the first "flags" line of /proc/cpuinfo.
+std::string cpuinfo_flags() {
+  std::ifstream in("/proc/cpuinfo");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("flags", 0) == 0) return line.substr(line.find(':') + 1) + " ";
+  }
+  return "";
+}
+
+TEST(CpuPathChoice, TheFastestPathTheProcessorHasIsChosen) {
+  const std::string flags = cpuinfo_flags();
+  if (flags.empty()) GTEST_SKIP() << "no flags line in /proc/cpuinfo to compare the choice with";
+  const bool has_avx2 = flags.find(" avx2 ") != std::string::npos;
+  std::cout << "/proc/cpuinfo " << (has_avx2 ? "lists" : "does not list") << " avx2\n";
+  EXPECT_EQ(cpu_can_run(CpuPath::avx2), has_avx2);
+  EXPECT_EQ(best_cpu_path(), has_avx2 ? CpuPath::avx2 : CpuPath::sse2);
+  EXPECT_EQ(cpu_path(), best_cpu_path());
+}
+#endif
 
 }  // namespace
