@@ -16,13 +16,6 @@ namespace {
 
 constexpr std::size_t BLOCK = 4096;
 
-std::string quoted(const fs::path& path) {
-  std::string text(1, '\'');
-  text += path.string();
-  text += '\'';
-  return text;
-}
-
 class Fault : public ::testing::Test {
  protected:
   void SetUp() override { write_file(source_path, source); }
@@ -49,7 +42,7 @@ TEST_F(Fault, DiskFillingDuringTheRunFails) {
   ASSERT_EQ(run_to(dir / "whole.raw"), 0);
   const std::string whole = read_file(dir / "whole.raw");
   const Outcome outcome = run_shell("trap '' XFSZ; ulimit -f 20; \"$VORNIK\" " +
-                                    quoted(source_path) + " " + quoted(dir / "out.raw") +
+                                    shell_word(source_path) + " " + shell_word(dir / "out.raw") +
                                     " 400 14 9 1");
   EXPECT_EQ(outcome.status, 255);
   const std::string written = read_file(dir / "out.raw");
@@ -125,7 +118,7 @@ TEST_F(Fault, PipeSourceGivesTheSameBytesAsAFile) {
     // with a block half read.
     const Outcome piped = run_shell(
         "{ dd bs=1000 count=1 status=none; sleep 0.2; dd bs=999 status=none; } < " +
-        quoted(dir / "part.raw") + " | \"$VORNIK\" /dev/stdin /dev/stdout 400 14 9 1 | cat");
+        shell_word(dir / "part.raw") + " | \"$VORNIK\" /dev/stdin /dev/stdout 400 14 9 1 | cat");
     EXPECT_EQ(piped.status, 0) << length;
     EXPECT_EQ(piped.output.size(), length + 3000) << length;
     EXPECT_EQ(piped.output, from_file) << length;
@@ -140,8 +133,8 @@ TEST_F(Fault, ReaderClosingEarlyNeverLooksLikeSuccess) {
     // timeout turns a hang into status 124, which the checks below reject.
     const Outcome outcome = run_shell(
         std::string(ignore_sigpipe ? "trap '' PIPE; " : "") + "{ timeout 60 \"$VORNIK\" " +
-        quoted(dir / "long.raw") + " /dev/stdout 400 14 9 1; echo $? > " +
-        quoted(dir / "status") + "; } | head -c 100 > /dev/null");
+        shell_word(dir / "long.raw") + " /dev/stdout 400 14 9 1; echo $? > " +
+        shell_word(dir / "status") + "; } | head -c 100 > /dev/null");
     EXPECT_EQ(outcome.status, 0);
     const int status = std::stoi(read_file(dir / "status"));
     if (ignore_sigpipe) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -13,10 +14,14 @@ namespace {
 Outcome run_child(const std::vector<std::string>& argv, const OutputSink& sink) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
+  // Standard error is small: a file read after the child ends is enough.
+  std::FILE* errors = std::tmpfile();
+  if (errors == nullptr) throw std::runtime_error("tmpfile");
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
     dup2(pipe_fds[1], STDOUT_FILENO);
+    dup2(fileno(errors), STDERR_FILENO);
     close(pipe_fds[0]);
     close(pipe_fds[1]);
     const int null_fd = open("/dev/null", O_RDONLY);
@@ -29,7 +34,7 @@ Outcome run_child(const std::vector<std::string>& argv, const OutputSink& sink) 
     _exit(127);
   }
   close(pipe_fds[1]);
-  Outcome outcome{-1, {}, 0};
+  Outcome outcome{-1, {}, {}, 0};
   char chunk[65536];
   ssize_t got;
   while ((got = read(pipe_fds[0], chunk, sizeof chunk)) > 0) {
@@ -45,6 +50,9 @@ Outcome run_child(const std::vector<std::string>& argv, const OutputSink& sink) 
   wait4(pid, &status, 0, &usage);
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   outcome.peak_rss_kib = usage.ru_maxrss;
+  std::rewind(errors);
+  for (int c; (c = std::fgetc(errors)) != EOF;) outcome.errors += static_cast<char>(c);
+  std::fclose(errors);
   return outcome;
 }
 
@@ -60,4 +68,10 @@ Outcome run_vornik(const std::vector<std::string>& args, const OutputSink& sink)
 
 Outcome run_shell(const std::string& line) {
   return run_child({"/bin/sh", "-c", line}, nullptr);
+}
+
+std::string shell_word(const std::filesystem::path& path) {
+  std::string word = "'";
+  for (const char c : path.string()) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
 }

@@ -11,6 +11,7 @@
 struct Outcome {
   int status;           // exit status, or 128 + signal when killed
   std::string output;   // everything the child wrote to standard output
+  std::string errors;   // everything it wrote to standard error
   long peak_rss_kib;    // the child's maximum resident set size
 };
 
@@ -26,4 +27,7 @@ Outcome run_vornik(const std::vector<std::string>& args, const OutputSink& sink)
 
 // Runs a /bin/sh command line; $VORNIK names the command.
 Outcome run_shell(const std::string& line);
+
+// A path as one word of a /bin/sh line, in single quotes.
+std::string shell_word(const std::filesystem::path& path);
 
