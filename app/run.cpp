@@ -2,9 +2,14 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <string>
+
 #include "app/arguments.h"
 #include "app/banner.h"
+#include "app/diagnostics.h"
 #include "app/sample_files.h"
+#include "app/standard_streams.h"
 #include "dsp/buffers.h"
 #include "dsp/click_burst.h"
 #include "dsp/framing.h"
@@ -23,17 +28,36 @@ void reset_run_state() {
   reset_sample_io();
 }
 
+void report_argument_count(int given) {
+  report(std::to_string(given) + (given == 1 ? " argument" : " arguments") +
+         " given; 6 are needed: source dest cutoff resonance distort click");
+}
+
+void report_io_failure(const char* source_arg, const char* dest_arg) {
+  if (io_failure == IoFailure::read) {
+    report("cannot read source " + quoted(source_arg) + ": " + error_text(io_error));
+    return;
+  }
+  const std::string why = io_error != 0 ? error_text(io_error) : "it accepted no bytes";
+  report("cannot write destination " + quoted(dest_arg) + ": " + why + " (" +
+         std::to_string(dest_bytes) + " bytes written)");
+}
+
 }  // namespace
 
 int run_command(int argc, const char* const argv[]) {
+  guard_standard_descriptors();
   if (argc - 1 != ARGUMENT_COUNT) {
     show_banner();
+    report_argument_count(argc - 1);
     return STATUS_USAGE;
   }
+  const char* source_arg = argv[1];
+  const char* dest_arg = argv[2];
   build_fade_table();
   reset_run_state();
-  if (!open_source(argv[1])) return STATUS_FAILED;
-  if (!open_destination(argv[2])) {
+  if (!names_differ(source_arg, dest_arg) || !open_source(source_arg)) return STATUS_FAILED;
+  if (!open_destination(source_arg, dest_arg)) {
     close(source_fd);
     return STATUS_FAILED;
   }
@@ -45,6 +69,12 @@ int run_command(int argc, const char* const argv[]) {
   flush_dest();
 
   close(source_fd);
-  const bool closed = close(dest_fd) == 0;
-  return closed && !io_failed ? 0 : STATUS_FAILED;
+  if (io_failed) report_io_failure(source_arg, dest_arg);
+  if (close(dest_fd) != 0) {
+    if (!io_failed) {
+      report("cannot close destination " + quoted(dest_arg) + ": " + error_text(errno));
+    }
+    return STATUS_FAILED;
+  }
+  return io_failed ? STATUS_FAILED : 0;
 }

@@ -8,7 +8,11 @@
 
 int source_fd = -1;
 int dest_fd = -1;
+bool source_may_wait = false;
 bool io_failed = false;
+IoFailure io_failure = IoFailure::none;
+int io_error = 0;
+std::uint64_t dest_bytes = 0;
 
 namespace {
 
@@ -24,6 +28,12 @@ std::size_t read_end = 0;
 std::array<std::uint8_t, IO_BUFFER_BYTES> write_buffer{};
 std::size_t write_fill = 0;
 
+void record_failure(IoFailure what, int error) {
+  io_failed = true;
+  io_failure = what;
+  io_error = error;
+}
+
 // One read of whatever the source has, up to a buffer's worth; false at the
 // end of the source or on failure.
 bool refill() {
@@ -36,7 +46,7 @@ bool refill() {
     }
     if (got == 0) return false;
     if (errno != EINTR) {
-      io_failed = true;
+      record_failure(IoFailure::read, errno);
       return false;
     }
   }
@@ -48,8 +58,11 @@ void write_all(const std::uint8_t* from, std::size_t count) {
     const ssize_t put = write(dest_fd, from + done, count - done);
     if (put > 0) {
       done += static_cast<std::size_t>(put);
-    } else if (put == 0 || errno != EINTR) {
-      io_failed = true;
+      dest_bytes += static_cast<std::uint64_t>(put);
+    } else if (put == 0) {
+      record_failure(IoFailure::write, 0);
+    } else if (errno != EINTR) {
+      record_failure(IoFailure::write, errno);
     }
   }
 }
@@ -88,5 +101,9 @@ void reset_sample_io() {
   read_start = 0;
   read_end = 0;
   write_fill = 0;
+  source_may_wait = false;
   io_failed = false;
+  io_failure = IoFailure::none;
+  io_error = 0;
+  dest_bytes = 0;
 }

@@ -1,9 +1,9 @@
 // The two open sample files and the checked reads and writes on them.
 //
 // Reads and writes go through buffers of several blocks. A failed read, a
-// failed or short write sets io_failed; from then on reads
-// return nothing and writes do nothing, so the run drains quickly and the
-// front end turns the flag into its exit status.
+// failed or short write sets io_failed and records what failed; from then
+// on reads return nothing and writes do nothing, so the run drains quickly
+// and the front end turns the record into its message and exit status.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +11,18 @@
 
 extern int source_fd;  // open for reading from the start of the run
 extern int dest_fd;    // open for writing from the start of the run
+
+// True when a read of the source can wait for input (a pipe, a terminal, a
+// socket): before such a read, whatever processed output is buffered goes
+// to the destination first, so a live stream never waits on buffering.
+extern bool source_may_wait;
+
+enum class IoFailure { none, read, write };
+
 extern bool io_failed;
+extern IoFailure io_failure;     // which of the two failed first
+extern int io_error;             // its errno, or 0 for a write that took nothing
+extern std::uint64_t dest_bytes; // bytes the destination has accepted so far
 
 // Reads from the source until `count` bytes have arrived or the source ends,
 // so a pipe that delivers in pieces fills the buffer like a file. Returns the
@@ -19,12 +30,12 @@ extern bool io_failed;
 std::size_t read_source(std::uint8_t* to, std::size_t count);
 
 // Writes all `count` bytes to the destination, in order. The bytes may wait
-// in a buffer until it fills or until flush_dest.
+// in a buffer until it fills, until flush_dest, or until a read that may wait.
 void write_dest(const std::uint8_t* from, std::size_t count);
 
 // Writes out whatever write_dest still holds; the run calls it before it
 // closes the destination.
 void flush_dest();
 
-// Forgets any buffered bytes and clears io_failed, for a fresh run.
+// Forgets any buffered bytes and every failure, for a fresh run.
 void reset_sample_io();

@@ -41,4 +41,50 @@ TEST(ParseSettings, ClampsEachToItsRange) {
   }
 }
 
+// The exact line for each kind of setting text, and none for a plain number
+// in range: what the command uses is always the last number of the line.
+TEST(ReadSetting, SaysWhatItUsesWhenTheTextIsNotThePlainValue) {
+  const SettingRule distort_rule{"distort", 1, 32, false};
+  const SettingRule click_rule{"click", INT16_MIN, INT16_MAX, true};
+  const struct {
+    const char* text;
+    const SettingRule& rule;
+    std::int16_t value;
+    const char* warning;
+  } cases[] = {
+      {"9", distort_rule, 9, ""},
+      {"+9", distort_rule, 9, ""},
+      {"32", distort_rule, 32, ""},
+      {"-32768", click_rule, -32768, ""},
+      {"2", click_rule, 2, ""},
+      {"99", distort_rule, 32, "distort 99 is above 32; using 32"},
+      {"-5", distort_rule, 1, "distort -5 is below 1; using 1"},
+      {"on", click_rule, 0, "click \"on\" is not a number; reading it as 0 (off)"},
+      {"nine", distort_rule, 1,
+       "distort \"nine\" is not a number; reading it as 0, which is below 1; using 1"},
+      {"", distort_rule, 1,
+       "distort \"\" is not a number; reading it as 0, which is below 1; using 1"},
+      {"12abc", distort_rule, 12, "distort \"12abc\" is not a plain number; reading it as 12"},
+      {"0x20", click_rule, 0, "click \"0x20\" is not a plain number; reading it as 0 (off)"},
+      {"  +9", distort_rule, 9, "distort \"  +9\" is not a plain number; reading it as 9"},
+      {"9 ", distort_rule, 9, "distort \"9 \" is not a plain number; reading it as 9"},
+      {"99999", distort_rule, 1,
+       "distort 99999 does not fit in 16 bits; reading it as -31073, which is below 1; using 1"},
+      {"70000", distort_rule, 32,
+       "distort 70000 does not fit in 16 bits; reading it as 4464, which is above 32; using 32"},
+      {"65537", distort_rule, 1, "distort 65537 does not fit in 16 bits; reading it as 1"},
+      {"65536", click_rule, 0, "click 65536 does not fit in 16 bits; reading it as 0 (off)"},
+      {"-32769", click_rule, 32767,
+       "click -32769 does not fit in 16 bits; reading it as 32767 (on)"},
+      {"99999999999999999999", click_rule, -1,
+       "click 99999999999999999999 does not fit in 16 bits; reading it as -1 (on)"},
+      {"4\n2", distort_rule, 4, "distort \"4\\x0a2\" is not a plain number; reading it as 4"},
+  };
+  for (const auto& c : cases) {
+    const SettingReading reading = read_setting(c.text, c.rule);
+    EXPECT_EQ(reading.value, c.value) << '"' << c.text << '"';
+    EXPECT_EQ(reading.warning, c.warning) << '"' << c.text << '"';
+  }
+}
+
 }  // namespace

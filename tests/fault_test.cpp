@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <string>
 
 #include "process.h"
 
@@ -50,6 +51,11 @@ TEST_F(Fault, DiskFillingDuringTheRunFails) {
   EXPECT_LT(written.size(), whole.size());
   EXPECT_EQ(written, whole.substr(0, written.size()));
   EXPECT_EQ(read_file(source_path), source);
+  // The message counts exactly the bytes that reached the file.
+  EXPECT_NE(outcome.errors.find("File too large (" + std::to_string(written.size()) +
+                                " bytes written)"),
+            std::string::npos)
+      << outcome.errors;
 }
 
 TEST_F(Fault, DestinationInMissingFolderOrAFolderFails) {

@@ -1,0 +1,143 @@
+// What the command tells the user on standard error: one line for each
+// failure, naming the file and the system's reason, and one for each setting
+// it reads otherwise than written; nothing at all for a clean run. Standard
+// output and the exit status stay what they are without the messages.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Shows { nothing, banner, samples };
+
+struct Row {
+  const char* what;
+  std::vector<std::string> args;  // "@" at the start of a word stands for the test's folder
+  int status;
+  Shows output;
+  std::vector<std::string> says;  // words the standard error line holds; none: it is empty
+};
+
+class Messages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    write_file(dir / "s.raw", noise(2 * 4096 + 99, 12));
+    fs::create_directory(dir / "folder");
+  }
+
+  Outcome run(const std::vector<std::string>& words) {
+    std::vector<std::string> args;
+    for (const std::string& w : words) {
+      args.push_back(w.rfind('@', 0) == 0 ? (dir / w.substr(1)).string() : w);
+    }
+    return run_vornik(args);
+  }
+
+  TempDir dir;
+};
+
+TEST_F(Messages, EachFailureAndEachOddSettingIsToldOnStandardError) {
+  const std::vector<std::string> usual{"400", "14", "9", "1"};
+  const auto with = [&](std::vector<std::string> files, std::vector<std::string> settings) {
+    files.insert(files.end(), settings.begin(), settings.end());
+    return files;
+  };
+  const Row rows[] = {
+      {"a clean run", with({"@s.raw", "@o.raw"}, usual), 0, Shows::nothing, {}},
+      {"a clean run to standard output", with({"@s.raw", "-"}, usual), 0, Shows::samples, {}},
+      {"plain edges of every range", with({"@s.raw", "@o.raw"}, {"1000", "1", "32", "-7"}), 0,
+       Shows::nothing, {}},
+      {"five arguments", {"@s.raw", "@o.raw", "400", "14", "9"}, 1, Shows::banner,
+       {"5 arguments given", "6 are needed"}},
+      {"seven arguments", with({"@s.raw", "@o.raw"}, {"400", "14", "9", "1", "x"}), 1,
+       Shows::banner, {"7 arguments given", "6 are needed"}},
+      {"no arguments", {}, 1, Shows::banner, {"0 arguments given"}},
+      {"a missing source", with({"@missing.raw", "@o.raw"}, usual), 255, Shows::nothing,
+       {"cannot open source", "missing.raw", "No such file or directory"}},
+      {"a folder as source", with({"@folder", "@o.raw"}, usual), 255, Shows::nothing,
+       {"cannot read source", "folder", "Is a directory"}},
+      {"a destination in a missing folder", with({"@s.raw", "@nowhere/o.raw"}, usual), 255,
+       Shows::nothing, {"cannot open destination", "nowhere/o.raw", "No such file or directory"}},
+      {"a folder as destination", with({"@s.raw", "@folder"}, usual), 255, Shows::nothing,
+       {"cannot open destination", "folder", "Is a directory"}},
+      {"the source as destination", with({"@s.raw", "@s.raw"}, usual), 255, Shows::nothing,
+       {"destination", "is the source", "s.raw", "nothing written"}},
+      {"a read that fails", with({"/proc/self/mem", "@o.raw"}, usual), 255, Shows::nothing,
+       {"cannot read source", "/proc/self/mem", "Input/output error"}},
+      {"a full disk", with({"@s.raw", "/dev/full"}, usual), 255, Shows::nothing,
+       {"cannot write destination", "/dev/full", "No space left on device", "0 bytes written"}},
+      {"distort above its range", with({"@s.raw", "@o.raw"}, {"400", "14", "99", "1"}), 0,
+       Shows::nothing, {"distort 99 is above 32; using 32"}},
+      {"a word as click", with({"@s.raw", "@o.raw"}, {"400", "14", "9", "on"}), 0, Shows::nothing,
+       {"click \"on\" is not a number; reading it as 0 (off)"}},
+      {"a number past 16 bits", with({"@s.raw", "@o.raw"}, {"400", "14", "99999", "1"}), 0,
+       Shows::nothing, {"distort 99999 does not fit in 16 bits", "-31073", "using 1"}},
+      {"digits then letters", with({"@s.raw", "@o.raw"}, {"400", "12abc", "9", "1"}), 0,
+       Shows::nothing, {"resonance \"12abc\" is not a plain number; reading it as 12"}},
+      {"hexadecimal", with({"@s.raw", "@o.raw"}, {"0x20", "14", "9", "1"}), 0, Shows::nothing,
+       {"cutoff \"0x20\"", "not a plain number", "using 100"}},
+      {"an empty argument", with({"@s.raw", "@o.raw"}, {"400", "14", "", "1"}), 0,
+       Shows::nothing, {"distort \"\" is not a number", "using 1"}},
+  };
+  const std::string banner_start = std::string(73, ' ') + "\n";
+  for (const Row& row : rows) {
+    const Outcome outcome = run(row.args);
+    EXPECT_EQ(outcome.status, row.status) << row.what;
+    switch (row.output) {
+      case Shows::nothing:
+        EXPECT_EQ(outcome.output, "") << row.what;
+        break;
+      case Shows::banner:
+        EXPECT_EQ(outcome.output.rfind(banner_start, 0), 0u) << row.what;
+        EXPECT_NE(outcome.output.find("USAGE: vornik"), std::string::npos) << row.what;
+        break;
+      case Shows::samples:
+        EXPECT_EQ(outcome.output.size(), 2 * 4096 + 99 + 3000u) << row.what;
+        break;
+    }
+    if (row.says.empty()) {
+      EXPECT_EQ(outcome.errors, "") << row.what;
+    } else {
+      // One line, "vornik: " first.
+      EXPECT_EQ(outcome.errors.rfind("vornik: ", 0), 0u) << row.what << ": " << outcome.errors;
+      EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), 1)
+          << row.what << ": " << outcome.errors;
+      for (const std::string& word : row.says) {
+        EXPECT_NE(outcome.errors.find(word), std::string::npos)
+            << row.what << ": " << outcome.errors << " lacks " << word;
+      }
+    }
+    fs::remove(dir / "o.raw");
+  }
+}
+
+// The warnings change nothing: an odd setting gives the bytes of the value it
+// is read as.
+TEST_F(Messages, WarningsLeaveTheOutputAsTheSettingsReadGiveIt) {
+  const std::vector<std::string> odd[] = {
+      {"5000", "12abc", "99", "on"}, {"", "nine", "99999", "65536"}, {"  +9", "-5", "0x20", "1e3"}};
+  const std::vector<std::string> plain[] = {
+      {"1000", "12", "32", "0"}, {"100", "1", "1", "0"}, {"100", "1", "1", "1"}};
+  for (std::size_t i = 0; i < std::size(odd); ++i) {
+    std::vector<std::string> odd_args{(dir / "s.raw").string(), (dir / "odd.raw").string()};
+    odd_args.insert(odd_args.end(), odd[i].begin(), odd[i].end());
+    std::vector<std::string> plain_args{(dir / "s.raw").string(), (dir / "plain.raw").string()};
+    plain_args.insert(plain_args.end(), plain[i].begin(), plain[i].end());
+    const Outcome odd_run = run_vornik(odd_args);
+    const Outcome plain_run = run_vornik(plain_args);
+    EXPECT_EQ(odd_run.status, 0);
+    EXPECT_EQ(plain_run.status, 0);
+    EXPECT_EQ(std::count(odd_run.errors.begin(), odd_run.errors.end(), '\n'), 4) << odd_run.errors;
+    EXPECT_EQ(plain_run.errors, "");
+    EXPECT_EQ(read_file(dir / "odd.raw"), read_file(dir / "plain.raw")) << i;
+  }
+}
+
+}  // namespace
