@@ -37,6 +37,10 @@ void record_failure(IoFailure what, int error) {
 // One read of whatever the source has, up to a buffer's worth; false at the
 // end of the source or on failure.
 bool refill() {
+  if (source_may_wait) {
+    flush_dest();
+    if (io_failed) return false;
+  }
   for (;;) {
     const ssize_t got = read(source_fd, read_buffer.data(), read_buffer.size());
     if (got > 0) {
