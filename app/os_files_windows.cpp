@@ -1,0 +1,134 @@
+#include "app/os_files.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+
+// Disk files and folders have an identity: the volume's serial number and
+// the file index. Pipes and character devices (the console, NUL) have none
+// the system gives, so they are never taken for one another.
+bool identify_handle(HANDLE h, ObjectId& id) {
+  using Kind = ObjectId::Kind;
+  id = ObjectId{};
+  switch (GetFileType(h)) {
+    case FILE_TYPE_DISK: {
+      BY_HANDLE_FILE_INFORMATION info;
+      if (!GetFileInformationByHandle(h, &info)) {
+        errno = EIO;
+        return false;
+      }
+      id.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? Kind::folder : Kind::file;
+      id.known = true;
+      id.volume = info.dwVolumeSerialNumber;
+      id.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+      return true;
+    }
+    case FILE_TYPE_PIPE:
+      id.kind = Kind::pipe;
+      return true;
+    case FILE_TYPE_CHAR:
+      id.kind = Kind::char_device;
+      return true;
+    default:
+      if (GetLastError() != NO_ERROR) {
+        errno = EBADF;
+        return false;
+      }
+      return true;
+  }
+}
+
+bool is_folder(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Opening a named pipe's name connects to it, which uses up its server's
+// waiting instance: such names are never opened just to look at them.
+bool names_a_pipe(const char* path) {
+  return std::strncmp(path, "\\\\.\\pipe\\", 9) == 0 || std::strncmp(path, "//./pipe/", 9) == 0;
+}
+
+}  // namespace
+
+bool same_object(const ObjectId& a, const ObjectId& b) {
+  return a.known && b.known && a.kind == b.kind && a.volume == b.volume && a.index == b.index;
+}
+
+bool may_wait(const ObjectId& id) { return id.kind != ObjectId::Kind::file; }
+
+// Windows has no /dev/stdin and the like: only "-" names a descriptor.
+int descriptor_named(const char* arg, int dash_fd) {
+  return std::strcmp(arg, "-") == 0 ? dash_fd : -1;
+}
+
+bool descriptor_is_open(int fd) {
+  const intptr_t h = _get_osfhandle(fd);
+  return h != -1 && h != -2;
+}
+
+void open_null_on(int fd) {
+  const int null_fd = _open("NUL", _O_RDWR | _O_BINARY);
+  if (null_fd >= 0 && null_fd != fd) {
+    _dup2(null_fd, fd);
+    _close(null_fd);
+  }
+}
+
+int copy_descriptor(int fd) {
+  const int copy = _dup(fd);
+  if (copy >= 0) _setmode(copy, _O_BINARY);
+  return copy;
+}
+
+bool can_read(int) { return true; }
+bool can_write(int) { return true; }
+
+int open_for_reading(const char* path) {
+  if (is_folder(path)) {
+    errno = EISDIR;
+    return -1;
+  }
+  return _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+
+int open_for_writing(const char* path) {
+  if (is_folder(path)) {
+    errno = EISDIR;
+    return -1;
+  }
+  return _open(path, _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+}
+
+bool identify_open(int fd, ObjectId& id) {
+  const HANDLE h = handle_of(fd);
+  if (h == INVALID_HANDLE_VALUE) {
+    errno = EBADF;
+    return false;
+  }
+  return identify_handle(h, id);
+}
+
+bool identify_path(const char* path, ObjectId& id) {
+  if (names_a_pipe(path)) return false;
+  // No access asked for: this reads only what the file system knows of it.
+  const HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    errno = ENOENT;
+    return false;
+  }
+  const bool told = identify_handle(h, id);
+  CloseHandle(h);
+  return told;
+}
+
+bool truncate_file(int fd) { return _chsize(fd, 0) == 0; }
