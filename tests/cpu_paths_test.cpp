@@ -16,9 +16,9 @@
 #include "app/run.h"
 #include "dsp/bin_shift.h"
 #include "dsp/buffers.h"
-#include "dsp/cpu_path.h"
+#include "dsp/vector/cpu_path.h"
 #include "dsp/framing.h"
-#include "dsp/framing_paths.h"
+#include "dsp/vector/stages.h"
 #include "dsp/level_and_fade.h"
 #include "dsp/transform.h"
 #include "files.h"
@@ -144,7 +144,7 @@ TEST_F(CpuPaths, UnpackMatchesToSampleAtTheEdges) {
     const float edge = edges[i % std::size(edges)];
     work_buf[i] = (i / std::size(edges)) % 2 == 0 ? edge : std::nextafter(edge, 0.0f);
   }
-  unpack_block_sse2();
+  unpack_block_vector();
   for (std::size_t k = 0; k < POINTS; ++k) {
     ASSERT_EQ(xfer_buf[k], to_sample(work_buf[2 * k])) << "value " << work_buf[2 * k];
     ASSERT_EQ(xfer_buf[POINTS + k], to_sample(work_buf[2 * k + 1]))
@@ -155,7 +155,7 @@ TEST_F(CpuPaths, UnpackMatchesToSampleAtTheEdges) {
 TEST_F(CpuPaths, PackReadsEveryByteAsASignedSample) {
   for (std::size_t i = 0; i < BLOCK_BYTES; ++i) xfer_buf[i] = static_cast<std::uint8_t>(i * 7);
   work_buf.fill(0.5f);
-  pack_block_sse2();
+  pack_block_vector();
   for (std::size_t k = 0; k < POINTS; ++k) {
     ASSERT_EQ(work_buf[2 * k], static_cast<float>(static_cast<std::int8_t>(xfer_buf[k]))) << k;
     ASSERT_EQ(work_buf[2 * k + 1],

@@ -1,5 +1,5 @@
 // Packing and unpacking sixteen samples of each channel per step, with SSE2.
-#include "dsp/cpu_path.h"
+#include "dsp/vector/cpu_path.h"
 
 #ifdef VORNIK_X86_PATHS
 #include <emmintrin.h>
@@ -7,7 +7,7 @@
 #include <cstddef>
 
 #include "dsp/buffers.h"
-#include "dsp/framing_paths.h"
+#include "dsp/vector/stages.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ __m128 floats(__m128i x) { return _mm_cvtepi32_ps(x); }
 
 }  // namespace
 
-void pack_block_sse2() {
+void pack_block_vector() {
   float* v = work_buf.data();
   const std::uint8_t* x = xfer_buf.data();
   for (std::size_t k = 0; k < POINTS; k += 16) {
@@ -50,7 +50,7 @@ void pack_block_sse2() {
   }
 }
 
-void unpack_block_sse2() {
+void unpack_block_vector() {
   const float* v = work_buf.data();
   std::uint8_t* x = xfer_buf.data();
   for (std::size_t k = 0; k < POINTS; k += 16) {
