@@ -26,7 +26,9 @@ using PassRotations = std::array<Rotation, PASSES>;
 // The rotations of the passes of span 2, 4, ..., 2048, in that order.
 inline PassRotations pass_rotations(std::int16_t direction) {
   PassRotations rotation{};
-  for (std::size_t p = 0; p < PASSES; ++p) rotation[p] = pass_rotation(std::size_t{2} << p, direction);
+  for (std::size_t p = 0; p < PASSES; ++p) {
+    rotation[p] = pass_rotation(std::size_t{2} << p, direction);
+  }
   return rotation;
 }
 
