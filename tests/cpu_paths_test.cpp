@@ -23,6 +23,10 @@
 #include "dsp/transform.h"
 #include "files.h"
 
+#ifdef __aarch64__
+#include <sys/auxv.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -32,13 +36,24 @@ using Bytes = std::array<std::uint8_t, BLOCK_BYTES>;
 
 std::vector<CpuPath> vector_paths() {
   std::vector<CpuPath> paths;
-  for (const CpuPath p : {CpuPath::sse2, CpuPath::avx2}) {
+  for (const CpuPath p : {CpuPath::sse2, CpuPath::avx2, CpuPath::neon}) {
     if (cpu_can_run(p)) paths.push_back(p);
   }
   return paths;
 }
 
-std::string name(CpuPath p) { return p == CpuPath::avx2 ? "avx2" : "sse2"; }
+std::string name(CpuPath p) {
+  switch (p) {
+    case CpuPath::sse2:
+      return "sse2";
+    case CpuPath::avx2:
+      return "avx2";
+    case CpuPath::neon:
+      return "neon";
+    default:
+      return "scalar";
+  }
+}
 
 // Runs `stage` on the scalar path and on `path` from the same work_buf and
 // xfer_buf, and expects the same bits in both buffers afterwards.
@@ -131,7 +146,7 @@ TEST_F(CpuPaths, ShiftSpectrumIsBitIdentical) {
   }
 }
 
-#ifdef VORNIK_X86_PATHS
+#ifdef VORNIK_VECTOR_PATHS
 // The conversion at its edges: truncation toward zero on both sides, the
 // clamp at +-127 (never -128), signed zeros, values far beyond the clamp.
 TEST_F(CpuPaths, UnpackMatchesToSampleAtTheEdges) {
@@ -215,7 +230,7 @@ TEST_F(CpuPaths, FinalPieceOfEveryLengthMatchesTheScalarRun) {
   }
 }
 
-#ifdef VORNIK_X86_PATHS
+#if defined(__x86_64__) && !defined(VORNIK_SCALAR)
 // What the kernel reports of the processor, read apart from the detection the
 // command uses: the first "flags" line of /proc/cpuinfo.
 std::string cpuinfo_flags() {
@@ -234,6 +249,18 @@ TEST(CpuPathChoice, TheFastestPathTheProcessorHasIsChosen) {
   EXPECT_EQ(cpu_can_run(CpuPath::avx2), has_avx2);
   EXPECT_EQ(best_cpu_path(), has_avx2 ? CpuPath::avx2 : CpuPath::sse2);
   EXPECT_EQ(cpu_path(), best_cpu_path());
+}
+#elif defined(__aarch64__) && defined(__AARCH64EL__) && !defined(VORNIK_SCALAR)
+// Advanced SIMD (NEON) is part of ARM64, and the kernel lists it in AT_HWCAP.
+TEST(CpuPathChoice, TheFastestPathTheProcessorHasIsChosen) {
+  const bool has_asimd = (getauxval(AT_HWCAP) & HWCAP_ASIMD) != 0;
+  std::cout << "AT_HWCAP " << (has_asimd ? "lists" : "does not list") << " asimd\n";
+  EXPECT_TRUE(has_asimd);
+  EXPECT_TRUE(cpu_can_run(CpuPath::neon));
+  EXPECT_FALSE(cpu_can_run(CpuPath::sse2));
+  EXPECT_FALSE(cpu_can_run(CpuPath::avx2));
+  EXPECT_EQ(best_cpu_path(), CpuPath::neon);
+  EXPECT_EQ(cpu_path(), CpuPath::neon);
 }
 #endif
 
