@@ -44,8 +44,10 @@ void build_fade_table() {
 void level_and_fade() {
   const VectorStages* fast = vector_stages();
   const float peak = fast ? fast->block_peak() : block_peak();
-  if (peak == 0.0f) return;
   const float divisor = peak / static_cast<float>(distort);
+  // A silent or all but silent block is left as it is, on every path:
+  // dividing by 0 would turn it into NaN and infinities.
+  if (divisor == 0.0f) return;
   fade_ends();
   if (fast) {
     fast->divide_block(divisor);

@@ -61,8 +61,10 @@ Bytes odd_bytes(Bytes a, Bytes b) {
 }
 
 // min(127, s) then max(-127, s), lane by lane, as to_sample compares: a value
-// that is not above 127 stays, and one that is not below -127 stays. SSE2
-// has the two as instructions; elsewhere a compare and a select do it.
+// that is not above 127 stays, and one that is not below -127 stays, so a
+// NaN would stay a NaN, which has no integer. None reaches here: levelling
+// leaves a block it cannot divide as it is. SSE2 has the two as
+// instructions; elsewhere a compare and a select do it.
 Floats clamp_to_samples(Floats s) {
 #ifdef VORNIK_X86_PATHS
   return (Floats)_mm_max_ps(_mm_set1_ps(-127.0f), _mm_min_ps(_mm_set1_ps(127.0f), s));
