@@ -9,8 +9,9 @@
 //   pack_block    the packing of a full block in dsp/framing.cpp
 //   unpack_block  its unpacking, with to_sample for every value
 // Built from one source for every width: sse2.cpp, avx2.cpp and neon.cpp
-// each set the width and the instruction set and include transform.inc and
-// level_and_fade.inc; framing.cpp serves every path with 16-byte vectors.
+// each set the width and the instruction set, then include lanes.inc (the
+// vectors of that width), level_and_fade.inc and transform.inc; framing.cpp
+// serves every path with 16-byte vectors.
 #pragma once
 
 #include "dsp/vector/cpu_path.h"
