@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "dsp/buffers.h"
-#include "dsp/cpu_path.h"
+#include "dsp/vector/cpu_path.h"
 #include "dsp/framing.h"
 #include "dsp/level_and_fade.h"
 #include "dsp/transform.h"

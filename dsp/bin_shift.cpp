@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "dsp/buffers.h"
-#include "dsp/cpu_path.h"
 #include "dsp/transform.h"
+#include "dsp/vector/cpu_path.h"
 
 namespace {
 
@@ -15,7 +15,6 @@ constexpr std::size_t SHIFT_FLOATS = 10;
 }  // namespace
 
 void shift_spectrum() {
-#ifdef VORNIK_X86_PATHS
   if (cpu_path() != CpuPath::scalar) {
     // The same moves as the loop below, as two block moves: the lower half
     // writes 11..2048 from 1..2038 and the upper half 2048..4085 from
@@ -28,7 +27,6 @@ void shift_spectrum() {
     std::memset(v + WORK_LEN - (SHIFT_FLOATS - 1), 0, (SHIFT_FLOATS - 1) * sizeof(float));
     return;
   }
-#endif
   // Walking down from the half-rate bin reads every value before it is
   // overwritten, so no second buffer is needed.
   for (std::size_t s = POINTS; s > SHIFT_FLOATS; --s) {

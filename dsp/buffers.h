@@ -16,7 +16,11 @@ inline constexpr std::size_t POINTS = WORK_LEN / 2;
 inline constexpr float OUT_GAIN = 256.0f;
 // Length of the segment that opens and closes every destination.
 inline constexpr std::size_t BURST_BYTES = 1500;
-// Length of the logistic fade curve.
+// Length of the logistic fade curve: 256 points falling from about 1 to about
+// 0, 0.5 at point 128. The edge fade of level_and_fade reads its first 200.
+// The whole curve is the slope of a resonant low-pass over the spectrum, the
+// filter that cutoff and resonance would set; the pipeline runs no such
+// filter, so points 200..255 are built and never read.
 inline constexpr std::size_t FADE_LEN = 256;
 
 // The only buffer that touches the source and the destination: blocks are

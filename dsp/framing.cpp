@@ -4,28 +4,24 @@
 
 #include "dsp/bin_shift.h"
 #include "dsp/buffers.h"
-#include "dsp/cpu_path.h"
-#include "dsp/framing_paths.h"
 #include "dsp/level_and_fade.h"
 #include "dsp/sample_io.h"
+#include "dsp/vector/cpu_path.h"
 
 namespace {
 
-#ifdef VORNIK_X86_PATHS
-bool is_full_block(std::size_t count_a, std::size_t count_b) {
-  return count_a == POINTS && count_b == POINTS;
+// The vector packing and unpacking take a full block only.
+const VectorStages* full_block_stages(std::size_t count_a, std::size_t count_b) {
+  return count_a == POINTS && count_b == POINTS ? vector_stages() : nullptr;
 }
-#endif
 
 // Channel A comes from xfer_buf[0..count_a), channel B from the bytes right
 // after it; for a full block both counts are 2048.
 void pack(std::size_t count_a, std::size_t count_b) {
-#ifdef VORNIK_X86_PATHS
-  if (is_full_block(count_a, count_b) && cpu_path() != CpuPath::scalar) {
-    pack_block_sse2();
+  if (const VectorStages* fast = full_block_stages(count_a, count_b)) {
+    fast->pack_block();
     return;
   }
-#endif
   for (std::size_t k = 0; k < count_a; ++k) {
     work_buf[2 * k] = static_cast<float>(static_cast<std::int8_t>(xfer_buf[k]));
   }
@@ -35,12 +31,10 @@ void pack(std::size_t count_a, std::size_t count_b) {
 }
 
 void unpack(std::size_t count_a, std::size_t count_b) {
-#ifdef VORNIK_X86_PATHS
-  if (is_full_block(count_a, count_b) && cpu_path() != CpuPath::scalar) {
-    unpack_block_sse2();
+  if (const VectorStages* fast = full_block_stages(count_a, count_b)) {
+    fast->unpack_block();
     return;
   }
-#endif
   for (std::size_t k = 0; k < count_a; ++k) xfer_buf[k] = to_sample(work_buf[2 * k]);
   for (std::size_t k = 0; k < count_b; ++k) {
     xfer_buf[count_a + k] = to_sample(work_buf[2 * k + 1]);

@@ -4,8 +4,7 @@
 #include <cstddef>
 
 #include "dsp/buffers.h"
-#include "dsp/cpu_path.h"
-#include "dsp/level_and_fade_paths.h"
+#include "dsp/vector/cpu_path.h"
 
 namespace {
 
@@ -20,8 +19,6 @@ float block_peak() {
   return peak;
 }
 
-}  // namespace
-
 void fade_ends() {
   for (std::size_t j = 0; j < FADE_SPAN; ++j) {
     work_buf[j] = work_buf[j] * fade_table[FADE_SPAN - 1 - j];
@@ -31,6 +28,12 @@ void fade_ends() {
   }
 }
 
+void divide_block(float divisor) {
+  for (float& v : work_buf) v = v / divisor;
+}
+
+}  // namespace
+
 void build_fade_table() {
   for (std::size_t i = 0; i < FADE_LEN; ++i) {
     const double x = (static_cast<double>(i) - 128.0) / 14.0;
@@ -39,24 +42,16 @@ void build_fade_table() {
 }
 
 void level_and_fade() {
-  switch (cpu_path()) {
-#ifdef VORNIK_X86_PATHS
-    case CpuPath::avx2:
-      level_and_fade_avx2();
-      return;
-    case CpuPath::sse2:
-      level_and_fade_sse2();
-      return;
-#endif
-    default:
-      level_and_fade_scalar();
-  }
-}
-
-void level_and_fade_scalar() {
-  const float peak = block_peak();
-  if (peak == 0.0f) return;
+  const VectorStages* fast = vector_stages();
+  const float peak = fast ? fast->block_peak() : block_peak();
   const float divisor = peak / static_cast<float>(distort);
+  // A silent or all but silent block is left as it is, on every path:
+  // dividing by 0 would turn it into NaN and infinities.
+  if (divisor == 0.0f) return;
   fade_ends();
-  for (float& v : work_buf) v = v / divisor;
+  if (fast) {
+    fast->divide_block(divisor);
+  } else {
+    divide_block(divisor);
+  }
 }

@@ -10,5 +10,7 @@ void build_fade_table();
 //  2. fades work_buf[0..199] by fade_table[199 - j] and work_buf[4096 - j],
 //     j = 1..199, by fade_table[199 - j]: indices 200..3896 are untouched;
 //  3. divides every value by peak / distort, so the peak ends at distort.
-// A block whose peak is 0 is all zeros and is left as it is.
+// A block whose peak / distort is 0 in float (a silent block, or one whose peak
+// is below distort * 2^-149) is left as it is: no fade, no division. Its
+// values are too small to come out as anything but 0.
 void level_and_fade();

@@ -1,19 +1,56 @@
 #include "dsp/transform.h"
 
-#include "dsp/cpu_path.h"
-#include "dsp/transform_paths.h"
+#include <cstddef>
+#include <utility>
+
+#include "dsp/buffers.h"
+#include "dsp/twiddles.h"
+#include "dsp/vector/cpu_path.h"
+
+namespace {
+
+// Combines the pair at i with the pair at j = i + span.
+void butterfly(std::size_t i, std::size_t j, Twiddle w) {
+  float* v = work_buf.data();
+  const float tr = (w.wr * v[j]) - (w.wi * v[j + 1]);
+  const float ti = (w.wr * v[j + 1]) + (w.wi * v[j]);
+  v[j] = v[i] - tr;
+  v[j + 1] = v[i + 1] - ti;
+  v[i] = v[i] + tr;
+  v[i + 1] = v[i + 1] + ti;
+}
+
+}  // namespace
+
+void bit_reverse() {
+  std::size_t j = 0;
+  for (std::size_t i = 0; i < WORK_LEN; i += 2) {
+    if (j > i) {
+      std::swap(work_buf[i], work_buf[j]);
+      std::swap(work_buf[i + 1], work_buf[j + 1]);
+    }
+    std::size_t m = POINTS;
+    while (m >= 2 && j >= m) {
+      j -= m;
+      m /= 2;
+    }
+    j += m;
+  }
+}
 
 void transform(std::int16_t direction) {
-  switch (cpu_path()) {
-#ifdef VORNIK_X86_PATHS
-    case CpuPath::avx2:
-      transform_avx2(direction);
-      return;
-    case CpuPath::sse2:
-      transform_sse2(direction);
-      return;
-#endif
-    default:
-      transform_scalar(direction);
+  if (const VectorStages* fast = vector_stages()) {
+    fast->transform(direction);
+    return;
+  }
+  bit_reverse();
+  for (std::size_t span = 2; span < WORK_LEN; span *= 2) {
+    const std::size_t step = 2 * span;
+    const Rotation r = pass_rotation(span, direction);
+    Twiddle w{1.0f, 0.0f};
+    for (std::size_t m = 0; m < span; m += 2) {
+      for (std::size_t i = m; i < WORK_LEN; i += step) butterfly(i, i + span, w);
+      w = advance(w, r);
+    }
   }
 }

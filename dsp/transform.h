@@ -6,7 +6,7 @@
 // Radix-2, decimation in time: bit reversal, then 11 butterfly passes whose
 // twiddle factors come from a recurrence seeded by two sines per pass
 // (dsp/twiddles.h). Every stored value and every operation is single
-// precision, in the same order on every code path (dsp/cpu_path.h), so the
+// precision, in the same order on every code path (dsp/vector/), so the
 // result is bit-identical on all of them. No allocation; no twiddle is kept
 // from one call to the next.
 #pragma once

@@ -11,9 +11,3 @@ Rotation pass_rotation(std::size_t span, std::int16_t direction) {
   return {static_cast<float>(-2.0 * half * half),
           static_cast<float>(std::sin(static_cast<double>(theta)))};
 }
-
-PassRotations pass_rotations(std::int16_t direction) {
-  PassRotations rotation{};
-  for (std::size_t p = 0; p < PASSES; ++p) rotation[p] = pass_rotation(std::size_t{2} << p, direction);
-  return rotation;
-}

@@ -16,12 +16,16 @@
 #include "app/run.h"
 #include "dsp/bin_shift.h"
 #include "dsp/buffers.h"
-#include "dsp/cpu_path.h"
+#include "dsp/vector/cpu_path.h"
 #include "dsp/framing.h"
-#include "dsp/framing_paths.h"
+#include "dsp/vector/stages.h"
 #include "dsp/level_and_fade.h"
 #include "dsp/transform.h"
 #include "files.h"
+
+#ifdef __aarch64__
+#include <sys/auxv.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -32,13 +36,24 @@ using Bytes = std::array<std::uint8_t, BLOCK_BYTES>;
 
 std::vector<CpuPath> vector_paths() {
   std::vector<CpuPath> paths;
-  for (const CpuPath p : {CpuPath::sse2, CpuPath::avx2}) {
+  for (const CpuPath p : {CpuPath::sse2, CpuPath::avx2, CpuPath::neon}) {
     if (cpu_can_run(p)) paths.push_back(p);
   }
   return paths;
 }
 
-std::string name(CpuPath p) { return p == CpuPath::avx2 ? "avx2" : "sse2"; }
+std::string name(CpuPath p) {
+  switch (p) {
+    case CpuPath::sse2:
+      return "sse2";
+    case CpuPath::avx2:
+      return "avx2";
+    case CpuPath::neon:
+      return "neon";
+    default:
+      return "scalar";
+  }
+}
 
 // Runs `stage` on the scalar path and on `path` from the same work_buf and
 // xfer_buf, and expects the same bits in both buffers afterwards.
@@ -131,7 +146,7 @@ TEST_F(CpuPaths, ShiftSpectrumIsBitIdentical) {
   }
 }
 
-#ifdef VORNIK_X86_PATHS
+#ifdef VORNIK_VECTOR_PATHS
 // The conversion at its edges: truncation toward zero on both sides, the
 // clamp at +-127 (never -128), signed zeros, values far beyond the clamp.
 TEST_F(CpuPaths, UnpackMatchesToSampleAtTheEdges) {
@@ -144,7 +159,7 @@ TEST_F(CpuPaths, UnpackMatchesToSampleAtTheEdges) {
     const float edge = edges[i % std::size(edges)];
     work_buf[i] = (i / std::size(edges)) % 2 == 0 ? edge : std::nextafter(edge, 0.0f);
   }
-  unpack_block_sse2();
+  unpack_block_vector();
   for (std::size_t k = 0; k < POINTS; ++k) {
     ASSERT_EQ(xfer_buf[k], to_sample(work_buf[2 * k])) << "value " << work_buf[2 * k];
     ASSERT_EQ(xfer_buf[POINTS + k], to_sample(work_buf[2 * k + 1]))
@@ -155,7 +170,7 @@ TEST_F(CpuPaths, UnpackMatchesToSampleAtTheEdges) {
 TEST_F(CpuPaths, PackReadsEveryByteAsASignedSample) {
   for (std::size_t i = 0; i < BLOCK_BYTES; ++i) xfer_buf[i] = static_cast<std::uint8_t>(i * 7);
   work_buf.fill(0.5f);
-  pack_block_sse2();
+  pack_block_vector();
   for (std::size_t k = 0; k < POINTS; ++k) {
     ASSERT_EQ(work_buf[2 * k], static_cast<float>(static_cast<std::int8_t>(xfer_buf[k]))) << k;
     ASSERT_EQ(work_buf[2 * k + 1],
@@ -215,7 +230,7 @@ TEST_F(CpuPaths, FinalPieceOfEveryLengthMatchesTheScalarRun) {
   }
 }
 
-#ifdef VORNIK_X86_PATHS
+#if defined(__x86_64__) && !defined(VORNIK_SCALAR)
 // What the kernel reports of the processor, read apart from the detection the
 // command uses: the first "flags" line of /proc/cpuinfo.
 std::string cpuinfo_flags() {
@@ -234,6 +249,18 @@ TEST(CpuPathChoice, TheFastestPathTheProcessorHasIsChosen) {
   EXPECT_EQ(cpu_can_run(CpuPath::avx2), has_avx2);
   EXPECT_EQ(best_cpu_path(), has_avx2 ? CpuPath::avx2 : CpuPath::sse2);
   EXPECT_EQ(cpu_path(), best_cpu_path());
+}
+#elif defined(__aarch64__) && defined(__AARCH64EL__) && !defined(VORNIK_SCALAR)
+// Advanced SIMD (NEON) is part of ARM64, and the kernel lists it in AT_HWCAP.
+TEST(CpuPathChoice, TheFastestPathTheProcessorHasIsChosen) {
+  const bool has_asimd = (getauxval(AT_HWCAP) & HWCAP_ASIMD) != 0;
+  std::cout << "AT_HWCAP " << (has_asimd ? "lists" : "does not list") << " asimd\n";
+  EXPECT_TRUE(has_asimd);
+  EXPECT_TRUE(cpu_can_run(CpuPath::neon));
+  EXPECT_FALSE(cpu_can_run(CpuPath::sse2));
+  EXPECT_FALSE(cpu_can_run(CpuPath::avx2));
+  EXPECT_EQ(best_cpu_path(), CpuPath::neon);
+  EXPECT_EQ(cpu_path(), CpuPath::neon);
 }
 #endif
 

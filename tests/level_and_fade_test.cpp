@@ -2,15 +2,36 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
 
 #include "dsp/buffers.h"
+#include "dsp/framing.h"
+#include "dsp/vector/cpu_path.h"
 
 namespace {
+
+// Every path this build and processor can run, the scalar one first.
+std::vector<CpuPath> runnable_paths() {
+  std::vector<CpuPath> paths;
+  for (const CpuPath p : {CpuPath::scalar, CpuPath::sse2, CpuPath::avx2, CpuPath::neon}) {
+    if (cpu_can_run(p)) paths.push_back(p);
+  }
+  return paths;
+}
+
+const char* name(CpuPath p) {
+  const char* const names[] = {"scalar", "sse2", "avx2", "neon"};
+  return names[static_cast<int>(p)];
+}
 
 class LevelAndFade : public ::testing::Test {
  protected:
   void SetUp() override { build_fade_table(); }
+  void TearDown() override { use_cpu_path(best_cpu_path()); }
 };
 
 TEST_F(LevelAndFade, FadeTableIsTheLogisticCurve) {
@@ -72,6 +93,43 @@ TEST_F(LevelAndFade, SilentBlockStaysZero) {
   work_buf.fill(0.0f);
   level_and_fade();
   for (const float v : work_buf) EXPECT_EQ(v, 0.0f);
+}
+
+// A peak below distort * 2^-149 makes peak / distort 0 in float. Such a block
+// is left exactly as it is on every path, faded ends included, and comes out
+// as silence; it is never divided into NaN and infinities.
+TEST_F(LevelAndFade, BlockTooQuietToDivideIsLeftAsItIsOnEveryPath) {
+  const float tiny = std::numeric_limits<float>::denorm_min();  // 2^-149
+  const struct {
+    std::int16_t distort;
+    float peak;
+  } cases[] = {{2, tiny}, {9, tiny}, {32, 16 * tiny}, {32, -16 * tiny}};
+  for (const CpuPath path : runnable_paths()) {
+    use_cpu_path(path);
+    for (const auto& c : cases) {
+      distort = c.distort;
+      work_buf.fill(0.0f);
+      work_buf[0] = -tiny;
+      work_buf[1234] = c.peak;
+      work_buf[4095] = tiny;
+      const std::array<float, WORK_LEN> before = work_buf;
+      level_and_fade();
+      EXPECT_EQ(std::memcmp(work_buf.data(), before.data(), sizeof before), 0)
+          << name(path) << ", distort " << c.distort << ", peak " << c.peak;
+      for (const float v : work_buf) ASSERT_EQ(to_sample(v), 0) << name(path) << ": " << v;
+      if (const VectorStages* fast = vector_stages()) {
+        xfer_buf.fill(0x55);
+        fast->unpack_block();
+        for (const std::uint8_t b : xfer_buf) ASSERT_EQ(b, 0) << name(path);
+      }
+    }
+    // Just loud enough to divide: levelled as usual.
+    distort = 1;
+    work_buf.fill(0.0f);
+    work_buf[1234] = -tiny;
+    level_and_fade();
+    EXPECT_EQ(work_buf[1234], -1.0f) << name(path);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,16 @@
+// The vector stages four floats at a time, with the NEON unit that every
+// ARM64 processor has. ARM64's multiply-add instructions round once, so the
+// build (-ffp-contract=off) never lets the compiler form them: every product
+// is rounded before it is added, as in the scalar code.
+#include "dsp/vector/stages.h"
+
+#ifdef VORNIK_NEON_PATH
+#define VEC_FLOATS 4
+#define VEC_TARGET
+#include "dsp/vector/lanes.inc"
+#include "dsp/vector/level_and_fade.inc"
+#include "dsp/vector/transform.inc"
+
+extern const VectorStages neon_stages{vector_transform, vector_block_peak, vector_divide_block,
+                                      pack_block_vector, unpack_block_vector};
+#endif

@@ -1,0 +1,14 @@
+// The vector stages four floats at a time, with the SSE2 that every x86-64
+// processor has.
+#include "dsp/vector/stages.h"
+
+#ifdef VORNIK_X86_PATHS
+#define VEC_FLOATS 4
+#define VEC_TARGET
+#include "dsp/vector/lanes.inc"
+#include "dsp/vector/level_and_fade.inc"
+#include "dsp/vector/transform.inc"
+
+extern const VectorStages sse2_stages{vector_transform, vector_block_peak, vector_divide_block,
+                                      pack_block_vector, unpack_block_vector};
+#endif
