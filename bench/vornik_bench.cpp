@@ -1,6 +1,7 @@
 // Speed of the transform and of the block path, against FFTW and KissFFT.
-// Only ratios between benchmarks of one run mean anything: the program prints
-// them at the end, from the medians when run with --benchmark_repetitions.
+// Only ratios between benchmarks of one run mean anything: the program writes
+// them to standard error at the end, from the medians when run with
+// --benchmark_repetitions; standard output holds the library's own report.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 #include <kiss_fft.h>
@@ -9,13 +10,16 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <unistd.h>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dsp/buffers.h"
@@ -153,15 +157,44 @@ void block_fftw(benchmark::State& state) {
   fftwf_free(buf);
 }
 
-// Prints the table as usual, then the ratios of the medians (or of the
-// single runs, without repetitions).
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
+// The format Google Benchmark's own flag asks for, read before the library
+// takes its flags out of argv: BENCHMARK_FORMAT from the environment, then
+// the last --benchmark_format= argument. The library checks the value.
+std::string requested_format(int argc, char** argv) {
+  const char* from_env = std::getenv("BENCHMARK_FORMAT");
+  std::string format = from_env != nullptr ? from_env : "console";
+  const std::string flag = "--benchmark_format=";
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind(flag, 0) == 0) format = arg.substr(flag.size());
+  }
+  return format;
+}
+
+// The reporter of the console table or of JSON; none for the library's
+// deprecated CSV, which it then writes itself, without the ratios.
+std::unique_ptr<benchmark::BenchmarkReporter> reporter_for(const std::string& format) {
+  if (format == "json") return std::make_unique<benchmark::JSONReporter>();
+  if (format != "console") return nullptr;
   // Colours only on a terminal, so scripts can read the table.
-  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+  return std::make_unique<benchmark::ConsoleReporter>(
+      isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
+                            : benchmark::ConsoleReporter::OO_Tabular);
+}
+
+// Hands every report to the reporter of the requested format, so standard
+// output holds exactly that format, and keeps the real times; at the end it
+// writes the ratios of the medians (or of the single runs, without
+// repetitions) to standard error.
+class RatioReporter : public benchmark::BenchmarkReporter {
+ public:
+  explicit RatioReporter(std::unique_ptr<benchmark::BenchmarkReporter> shown)
+      : shown_(std::move(shown)) {}
+
+  bool ReportContext(const Context& context) override { return shown_->ReportContext(context); }
 
   void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
+    shown_->ReportRuns(runs);
     for (const Run& run : runs) {
       const std::string name = run.run_name.function_name;
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
@@ -173,9 +206,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   void Finalize() override {
-    ConsoleReporter::Finalize();
+    shown_->Finalize();
+    shown_->GetOutputStream().flush();
     const bool medians = !median_.empty();
-    std::printf("\nratios of %s real times:\n", medians ? "median" : "single");
+    std::fprintf(stderr, "\nratios of %s real times:\n", medians ? "median" : "single");
     ratio("transform/vornik", "transform/fftw");
     ratio("transform/vornik", "transform/kissfft");
     ratio("block/vornik", "block/fftw");
@@ -191,10 +225,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   void ratio(const std::string& a, const std::string& b) const {
     if (time(a) > 0.0 && time(b) > 0.0) {
-      std::printf("  %-20s / %-18s = %.3f\n", a.c_str(), b.c_str(), time(a) / time(b));
+      std::fprintf(stderr, "  %-20s / %-18s = %.3f\n", a.c_str(), b.c_str(), time(a) / time(b));
     }
   }
 
+  std::unique_ptr<benchmark::BenchmarkReporter> shown_;
   std::map<std::string, double> median_;
   std::map<std::string, double> single_;
 };
@@ -214,6 +249,7 @@ bool paths_agree() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::string format = requested_format(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   build_fade_table();
@@ -228,8 +264,12 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("block/vornik", block_vornik);
   benchmark::RegisterBenchmark("block/fftw", block_fftw);
   benchmark::RegisterBenchmark("block/vornik_scalar", block_vornik_scalar);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (auto shown = reporter_for(format)) {
+    RatioReporter reporter(std::move(shown));
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+  } else {
+    benchmark::RunSpecifiedBenchmarks();
+  }
   benchmark::Shutdown();
   return 0;
 }

@@ -51,16 +51,29 @@ TEST_F(ClickBurst, NoiseValuesAreHeldForTwoSamples) {
   for (std::size_t i = 0; i < BURST_BYTES; i += 2) EXPECT_EQ(first[i], first[i + 1]) << i;
 }
 
+// Known values, worked out apart from the code with the generator's own rule
+// (state = state * 22695477 + 1 modulo 2^32, value = (state >> 16) & 32767,
+// byte = value % 255). The second burst starts with draw 751 of the run;
+// draws 751 to 756 are 30312, 15997, 2463, 26522, 4282 and 1972.
 TEST_F(ClickBurst, TrailingBurstContinuesTheSequenceAndNeverHoldsFF) {
   click = -1;
   const std::string first = burst();
   const std::string second = burst();
   EXPECT_NE(first, second);
-  // The second burst starts with draw 751 of the run.
-  rand_state = 1;
-  for (int i = 0; i < 750; ++i) next_random();
-  EXPECT_EQ(static_cast<unsigned char>(second[0]), next_random() % 255);
+  const unsigned char expected[] = {222, 222, 187, 187, 168, 168, 2, 2, 202, 202, 187, 187};
+  for (std::size_t i = 0; i < sizeof expected; ++i) {
+    EXPECT_EQ(static_cast<unsigned char>(second[i]), expected[i]) << i;
+  }
   EXPECT_EQ((first + second).find('\xff'), std::string::npos);
+}
+
+// Every byte but 0xff can be drawn, 0x80 (-128) too: draw 255 is 14918,
+// which gives 128 at bytes 508 and 509 of the first burst.
+TEST_F(ClickBurst, BurstCanHoldMinus128) {
+  click = 1;
+  const std::string first = burst();
+  EXPECT_EQ(first.find('\x80'), 508u);
+  EXPECT_EQ(static_cast<unsigned char>(first[509]), 0x80);
 }
 
 TEST_F(ClickBurst, ClickOffWritesTheBufferAsItIs) {

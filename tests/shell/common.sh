@@ -67,3 +67,40 @@ make_voice_wav() {
   need espeak-ng
   run_recipe voice "$1"
 }
+
+# Copies the sources into folder DIR as a fresh clone has them: the files git
+# tracks, and new ones it does not ignore (outside a git work tree, all but
+# the build folders). DIR is then a git work tree of its own, so a test can
+# ask git what a recipe left.
+copy_sources() {
+  need git tar
+  mkdir -p "$1"
+  if [ "$(git -C "$src" rev-parse --show-toplevel 2>/dev/null)" = "$(cd "$src" && pwd -P)" ]; then
+    git -C "$src" ls-files -z --cached --others --exclude-standard |
+      tar -C "$src" --null -T - -cf - | tar -C "$1" -xf -
+  else
+    tar -C "$src" --exclude='./build*' -cf - . | tar -C "$1" -xf -
+  fi
+  git -C "$1" init -q
+  git -C "$1" add -A
+}
+
+# Puts stand-ins for apt-get and sudo first on PATH: each call is logged to
+# $work/apt.log and nothing is installed. `id -u` answers $FAKE_UID (0 unless
+# set), so a test can take the root and the sudo way on any machine.
+use_package_stand_ins() {
+  mkdir -p "$work/bin"
+  : >"$work/apt.log"
+  printf '#!/bin/sh\necho "${DEBIAN_FRONTEND:+DEBIAN_FRONTEND=$DEBIAN_FRONTEND }apt-get $*" >>"%s"\n' "$work/apt.log" >"$work/bin/apt-get"
+  printf '#!/bin/sh\necho "sudo $*" >>"%s"\nexec "$@"\n' "$work/apt.log" >"$work/bin/sudo"
+  printf '#!/bin/sh\nif [ "$*" = -u ]; then echo "${FAKE_UID:-0}"; else exec %s "$@"; fi\n' \
+    "$(command -v id)" >"$work/bin/id"
+  chmod +x "$work/bin/apt-get" "$work/bin/sudo" "$work/bin/id"
+  PATH="$work/bin:$PATH"
+  export PATH
+}
+
+# The packages that the apt-get install calls in $work/apt.log name, one a line.
+installed_packages() {
+  sed -n 's/.*apt-get install \(.*\)/\1/p' "$work/apt.log" | tr ' ' '\n' | grep -v '^-' | sort -u
+}

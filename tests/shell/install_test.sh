@@ -1,14 +1,19 @@
 # The README's install into ~/.local: exactly the command and its manual
-# page land there, the installed command is found on PATH and gives the
-# built command's bytes, and `man vornik` shows the page.
+# page land there, and in the recipe's own shell, with nothing on PATH for
+# ~/.local/bin beforehand, the installed command is the one found (ahead of
+# an older one elsewhere on PATH) and gives the built command's bytes, and
+# `man vornik` shows the page.
 . "$(dirname "$0")/common.sh"
 need cmake man
 HOME=$work/home
-PATH=$HOME/.local/bin:$PATH
 MANPAGER=cat
-export HOME PATH MANPAGER
+export HOME MANPAGER
 unset MANPATH
-mkdir -p "$HOME"
+mkdir -p "$HOME" "$work/old"
+printf '#!/bin/sh\nexit 99\n' >"$work/old/vornik"
+chmod +x "$work/old/vornik"
+PATH=$work/old:$PATH
+export PATH
 
 run_recipe install >"$work/out" 2>"$work/err" || { cat "$work/err" >&2; fail "recipe install"; }
 
@@ -19,7 +24,7 @@ cmp "$HOME/.local/bin/vornik" "$vornik" || fail "installed command differs from 
 cmp "$HOME/.local/share/man/man1/vornik.1" "$src/docs/vornik.1" || fail "installed page differs"
 
 "$vornik" "$src/examples/speech.raw" "$work/expected.raw" 400 14 9 1
-cmp "$work/speech-vornik.raw" "$work/expected.raw" || fail "installed command gives other bytes"
+cmp "$work/build/speech-vornik.raw" "$work/expected.raw" || fail "installed command gives other bytes"
 
 grep -q "EXIT STATUS" "$work/out" || fail "man vornik did not show the page"
 grep -q "vornik.*harsh, metallic voice" "$work/out" || fail "man vornik shows another page"
