@@ -1,4 +1,4 @@
-# The README's pipeline through /dev/stdin and /dev/stdout gives the same WAV,
+# The README's pipeline through standard input and output gives the same WAV,
 # byte for byte, as the round trip through raw files; and when a command
 # before the last fails (here the first sox, with no voice.wav to read), the
 # pipeline fails, though the last sox still writes a WAV of what reached it.
