@@ -113,8 +113,11 @@ class LargeInput : public ::testing::Test {
     write_sparse(dir / "big.raw", length, source_pieces);
     SparseChecker checker(expected);
     const Outcome outcome = run_vornik(
-        {(dir / "big.raw").string(), "/dev/stdout", "400", "14", "9", "1"},
-        [&](const char* bytes, std::size_t count) { checker.take(bytes, count); });
+        {(dir / "big.raw").string(), standard_output_name, "400", "14", "9", "1"},
+        [&](const char* bytes, std::size_t count) {
+          checker.take(bytes, count);
+          return true;
+        });
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(checker.size(), length + 2 * BURST);
     EXPECT_EQ(checker.mismatches(), 0u) << "first at output byte " << checker.first_mismatch();
@@ -149,6 +152,9 @@ TEST_F(LargeInput, PeakMemoryDoesNotGrowWithTheSource) {
         {(dir / "big.raw").string(), (dir / "out.raw").string(), "400", "14", "9", "1"});
     ASSERT_EQ(outcome.status, 0);
     ASSERT_EQ(fs::file_size(dir / "out.raw"), lengths[i] + 2 * BURST);
+    if (outcome.peak_rss_kib < 0) {
+      GTEST_SKIP() << "this system reports no peak memory of a child that has ended (wine)";
+    }
     peak_kib[i] = outcome.peak_rss_kib;
     std::cout << "peak resident set for a " << (lengths[i] >> 20) << " MiB source: "
               << peak_kib[i] << " KiB\n";
