@@ -142,6 +142,32 @@ TEST_F(LargeInput, SourceOver4GiBIsProcessedWhole) {
                    {0, blocks_in_4gib - 1, blocks_in_4gib, blocks_in_4gib + 2});
 }
 
+// Opening and measuring a source of 4 GiB or more needs 64-bit file offsets,
+// which a 32-bit build does not have by default (the open fails with
+// EOVERFLOW). Processing all of it is too slow for every run, emulated above
+// all; the first processed block arriving right shows that the source was
+// opened, measured and read. The reader then stops, as a reader that has
+// seen enough does.
+TEST_F(LargeInput, SourceOver4GiBOpensAndStreams) {
+  const std::uint64_t length = (std::uint64_t{1} << 32) + 3 * BLOCK;
+  const std::string first_block = noise(BLOCK, 11);
+  const std::string expected = alone(first_block).substr(0, BURST + BLOCK);
+  write_sparse(dir / "big.raw", length, {{0, first_block}, {length - BLOCK, noise(BLOCK, 12)}});
+  ASSERT_EQ(fs::file_size(dir / "big.raw"), length);
+
+  std::string received;
+  const Outcome outcome = run_vornik(
+      {(dir / "big.raw").string(), standard_output_name, "400", "14", "9", "1"},
+      [&](const char* bytes, std::size_t count) {
+        received.append(bytes, count);
+        return received.size() < expected.size();
+      });
+  ASSERT_GE(received.size(), expected.size()) << "status " << outcome.status;
+  EXPECT_EQ(received.substr(0, expected.size()), expected);
+  // Stopped by the closed pipe: never a success, however it ends.
+  EXPECT_NE(outcome.status, 0);
+}
+
 // The command streams: its peak memory does not grow with the source.
 TEST_F(LargeInput, PeakMemoryDoesNotGrowWithTheSource) {
   long peak_kib[2];
