@@ -81,7 +81,9 @@ TEST_F(Fault, DestinationInMissingFolderOrAFolderFails) {
 
 TEST_F(Fault, DestinationInReadOnlyFolderFails) {
   SKIP_ON_WINDOWS("a folder's read-only attribute does not stop new files in it");
-  if (running_as_root()) GTEST_SKIP() << "running as root, which may write into a read-only folder";
+  if (running_as_root()) {
+    GTEST_SKIP() << "running as root, which may write into a read-only folder";
+  }
   fs::create_directory(dir / "ro");
   fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_EQ(run_to(dir / "ro" / "out.raw"), 255);
@@ -102,7 +104,7 @@ TEST_F(Fault, ReadOnlyDestinationFailsUnchanged) {
 
 // /proc/self/mem opens, but reading it at offset 0 (never mapped) fails.
 TEST_F(Fault, SourceWhoseReadFailsFails) {
-  SKIP_ON_WINDOWS("no /proc/self/mem, and no other file that opens but cannot be read");
+  SKIP_ON_WINDOWS("no /proc/self/mem to give a source that opens but cannot be read");
   EXPECT_EQ(run("/proc/self/mem", dir / "out.raw"), 255);
 }
 

@@ -22,7 +22,8 @@ rm -f "$build"/vornik_*.deb
 [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "Architecture is not $arch"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-echo "$depends" | grep -Eq "(^|, )libc6(:$arch)? \(>= [0-9.]+\)" || fail "Depends does not name libc6"
+echo "$depends" | grep -Eq "(^|, )libc6(:$arch)? \(>= [0-9.]+\)" ||
+  fail "Depends does not name libc6"
 echo "$depends" | grep -q -- "-cross" && fail "Depends names a cross-compiling package"
 others=$(echo "$depends" | grep -o ':[a-z0-9]*' | grep -v -x ":$arch" || true)
 [ -z "$others" ] || fail "Depends names packages of another architecture ($others)"

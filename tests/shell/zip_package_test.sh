@@ -19,7 +19,7 @@ mkdir "$work/unzipped"
 (cd "$work/unzipped" && cmake -E tar xf "$zip") || fail "cannot unpack $name.zip"
 (cd "$work/unzipped" && find . -type f | sort) >"$work/files"
 printf './%s/README.md\n./%s/vornik.exe\n./%s/vornik.txt\n' "$name" "$name" "$name" |
-  diff - "$work/files" || fail "the package holds other files than vornik.exe, README.md, vornik.txt"
+  diff - "$work/files" || fail "the package holds other files than vornik.exe and the two texts"
 root=$work/unzipped/$name
 cmp "$root/README.md" "$src/README.md" || fail "packaged README differs"
 
@@ -34,7 +34,8 @@ echo "vornik.exe imports: $(tr '\n' ' ' <"$work/dlls")"
 [ -s "$work/dlls" ] || fail "no import table read from vornik.exe"
 # Windows' own libraries only: the C++ runtime, libgcc and winpthread are
 # linked in, so nothing needs to be shipped beside the program.
-if grep -v -i -x -E 'kernel32\.dll|msvcrt\.dll|ucrtbase\.dll|api-ms-win-[a-z0-9-]+\.dll|advapi32\.dll|ntdll\.dll' "$work/dlls"; then
+system_dlls='kernel32|msvcrt|ucrtbase|api-ms-win-[a-z0-9-]+|advapi32|ntdll'
+if grep -v -i -x -E "($system_dlls)\.dll" "$work/dlls"; then
   fail "vornik.exe needs the DLLs above, which Windows does not have"
 fi
 
