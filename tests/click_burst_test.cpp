@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <array>
 #include <string>
@@ -12,11 +17,19 @@
 
 namespace {
 
+int make_pipe(std::array<int, 2>& fds) {
+#ifdef _WIN32
+  return _pipe(fds.data(), 2 * BURST_BYTES, _O_BINARY);
+#else
+  return pipe(fds.data());
+#endif
+}
+
 // Sends the bursts into a pipe and reads them back.
 class ClickBurst : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(pipe(fds_.data()), 0);
+    ASSERT_EQ(make_pipe(fds_), 0);
     dest_fd = fds_[1];
     reset_sample_io();
     rand_state = 1;

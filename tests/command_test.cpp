@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "platform.h"
 #include "process.h"
 
 namespace fs = std::filesystem;
@@ -144,6 +145,7 @@ TEST_F(Command, LongerOldDestinationIsTruncated) {
 }
 
 TEST_F(Command, NewDestinationGetsModeOfUmask) {
+  SKIP_ON_WINDOWS("no umask and no POSIX file modes");
   write_file(dir / "in.raw", noise(10, 1));
   const Outcome outcome =
       run_shell("umask 027 && \"$VORNIK\" '" + (dir / "in.raw").string() + "' '" +

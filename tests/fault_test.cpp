@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <unistd.h>
 
 #include <filesystem>
+#include <iostream>
 #include <string>
+#include <vector>
 
+#include "platform.h"
 #include "process.h"
 
 namespace fs = std::filesystem;
@@ -16,6 +18,12 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t BLOCK = 4096;
+
+#ifdef SIGPIPE
+constexpr int STOPPED_BY_SIGPIPE = 128 + SIGPIPE;
+#else
+constexpr int STOPPED_BY_SIGPIPE = -1;  // no such signal, so never a status
+#endif
 
 class Fault : public ::testing::Test {
  protected:
@@ -32,6 +40,7 @@ class Fault : public ::testing::Test {
 };
 
 TEST_F(Fault, FullDeviceFails) {
+  SKIP_ON_WINDOWS("it has no device that is always full like /dev/full");
   EXPECT_EQ(run_to("/dev/full"), 255);
   EXPECT_EQ(read_file(source_path), source);
 }
@@ -40,6 +49,7 @@ TEST_F(Fault, FullDeviceFails) {
 // during the run does: the status says the output is incomplete, and what
 // was written is the right beginning of it.
 TEST_F(Fault, DiskFillingDuringTheRunFails) {
+  SKIP_ON_WINDOWS("no POSIX shell with ulimit to limit the file size");
   ASSERT_EQ(run_to(dir / "whole.raw"), 0);
   const std::string whole = read_file(dir / "whole.raw");
   const Outcome outcome = run_shell("trap '' XFSZ; ulimit -f 20; \"$VORNIK\" " +
@@ -69,7 +79,10 @@ TEST_F(Fault, DestinationInMissingFolderOrAFolderFails) {
 }
 
 TEST_F(Fault, DestinationInReadOnlyFolderFails) {
-  if (geteuid() == 0) GTEST_SKIP() << "running as root, which may write into a read-only folder";
+  SKIP_ON_WINDOWS("a folder's read-only attribute does not stop new files in it");
+  if (running_as_root()) {
+    GTEST_SKIP() << "running as root, which may write into a read-only folder";
+  }
   fs::create_directory(dir / "ro");
   fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_EQ(run_to(dir / "ro" / "out.raw"), 255);
@@ -78,9 +91,11 @@ TEST_F(Fault, DestinationInReadOnlyFolderFails) {
 }
 
 TEST_F(Fault, ReadOnlyDestinationFailsUnchanged) {
-  if (geteuid() == 0) GTEST_SKIP() << "running as root, which may write a read-only file";
   write_file(dir / "ro.raw", "old");
   fs::permissions(dir / "ro.raw", fs::perms::owner_read);
+  if (may_write_read_only(dir / "ro.raw")) {
+    GTEST_SKIP() << "this user may write a read-only file (root, or wine run by root)";
+  }
   EXPECT_EQ(run_to(dir / "ro.raw"), 255);
   EXPECT_EQ(read_file(dir / "ro.raw"), "old");
   EXPECT_EQ(read_file(source_path), source);
@@ -88,6 +103,7 @@ TEST_F(Fault, ReadOnlyDestinationFailsUnchanged) {
 
 // /proc/self/mem opens, but reading it at offset 0 (never mapped) fails.
 TEST_F(Fault, SourceWhoseReadFailsFails) {
+  SKIP_ON_WINDOWS("no /proc/self/mem to give a source that opens but cannot be read");
   EXPECT_EQ(run("/proc/self/mem", dir / "out.raw"), 255);
 }
 
@@ -102,11 +118,22 @@ TEST_F(Fault, UnopenableSourceFailsWithoutCreatingDestination) {
 }
 
 TEST_F(Fault, SameFileAsSourceIsRefusedUntouched) {
-  fs::create_symlink(source_path, dir / "link.raw");
+  std::vector<fs::path> dests{source_path};
+  std::error_code link_error;
+  fs::create_symlink(source_path, dir / "link.raw", link_error);
+#ifdef _WIN32
+  // The C++ library of MinGW makes no symbolic links (and Windows allows them
+  // only to some users): the other names of the source are still checked.
+  if (link_error) std::cout << "no symbolic link to check: " << link_error.message() << "\n";
+#else
+  ASSERT_FALSE(link_error) << link_error.message();
+#endif
+  if (!link_error) dests.push_back(dir / "link.raw");
   fs::create_hard_link(source_path, dir / "hard.raw");
   fs::create_directory(dir / "sub");
-  for (const fs::path& dest : {source_path, dir / "link.raw", dir / "hard.raw",
-                               dir / "sub" / ".." / "in.raw"}) {
+  dests.push_back(dir / "hard.raw");
+  dests.push_back(dir / "sub" / ".." / "in.raw");
+  for (const fs::path& dest : dests) {
     EXPECT_EQ(run_to(dest), 255) << dest;
     EXPECT_EQ(read_file(source_path), source) << dest;
   }
@@ -115,6 +142,7 @@ TEST_F(Fault, SameFileAsSourceIsRefusedUntouched) {
 // A pipe delivers in pieces and may pause; the command must gather whole
 // blocks and treat only the real end as the end, wherever in a block it falls.
 TEST_F(Fault, PipeSourceGivesTheSameBytesAsAFile) {
+  SKIP_ON_WINDOWS("no POSIX shell, dd or /dev/stdin to build the pausing pipe with");
   for (const std::size_t length : {1u, 2049u, 4095u, 4097u, 5u * 4096u + 777u}) {
     const std::string part = source.substr(0, length);
     write_file(dir / "part.raw", part);
@@ -134,6 +162,7 @@ TEST_F(Fault, PipeSourceGivesTheSameBytesAsAFile) {
 // With SIGPIPE at its default the command is stopped by it; with SIGPIPE
 // ignored (inherited from the caller) its writes fail and it must say so.
 TEST_F(Fault, ReaderClosingEarlyNeverLooksLikeSuccess) {
+  SKIP_ON_WINDOWS("no POSIX shell, head or SIGPIPE");
   write_file(dir / "long.raw", noise(200 * BLOCK, 6));
   for (const bool ignore_sigpipe : {false, true}) {
     // timeout turns a hang into status 124, which the checks below reject.
@@ -146,7 +175,7 @@ TEST_F(Fault, ReaderClosingEarlyNeverLooksLikeSuccess) {
     if (ignore_sigpipe) {
       EXPECT_EQ(status, 255);
     } else {
-      EXPECT_TRUE(status == 255 || status == 128 + SIGPIPE) << status;
+      EXPECT_TRUE(status == 255 || status == STOPPED_BY_SIGPIPE) << status;
     }
   }
   EXPECT_EQ(read_file(dir / "long.raw"), noise(200 * BLOCK, 6));

@@ -113,8 +113,11 @@ class LargeInput : public ::testing::Test {
     write_sparse(dir / "big.raw", length, source_pieces);
     SparseChecker checker(expected);
     const Outcome outcome = run_vornik(
-        {(dir / "big.raw").string(), "/dev/stdout", "400", "14", "9", "1"},
-        [&](const char* bytes, std::size_t count) { checker.take(bytes, count); });
+        {(dir / "big.raw").string(), standard_output_name, "400", "14", "9", "1"},
+        [&](const char* bytes, std::size_t count) {
+          checker.take(bytes, count);
+          return true;
+        });
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(checker.size(), length + 2 * BURST);
     EXPECT_EQ(checker.mismatches(), 0u) << "first at output byte " << checker.first_mismatch();
@@ -139,6 +142,32 @@ TEST_F(LargeInput, SourceOver4GiBIsProcessedWhole) {
                    {0, blocks_in_4gib - 1, blocks_in_4gib, blocks_in_4gib + 2});
 }
 
+// Opening and measuring a source of 4 GiB or more needs 64-bit file offsets,
+// which a 32-bit build does not have by default (the open fails with
+// EOVERFLOW). Processing all of it is too slow for every run, emulated above
+// all; the first processed block arriving right shows that the source was
+// opened, measured and read. The reader then stops, as a reader that has
+// seen enough does.
+TEST_F(LargeInput, SourceOver4GiBOpensAndStreams) {
+  const std::uint64_t length = (std::uint64_t{1} << 32) + 3 * BLOCK;
+  const std::string first_block = noise(BLOCK, 11);
+  const std::string expected = alone(first_block).substr(0, BURST + BLOCK);
+  write_sparse(dir / "big.raw", length, {{0, first_block}, {length - BLOCK, noise(BLOCK, 12)}});
+  ASSERT_EQ(fs::file_size(dir / "big.raw"), length);
+
+  std::string received;
+  const Outcome outcome = run_vornik(
+      {(dir / "big.raw").string(), standard_output_name, "400", "14", "9", "1"},
+      [&](const char* bytes, std::size_t count) {
+        received.append(bytes, count);
+        return received.size() < expected.size();
+      });
+  ASSERT_GE(received.size(), expected.size()) << "status " << outcome.status;
+  EXPECT_EQ(received.substr(0, expected.size()), expected);
+  // Stopped by the closed pipe: never a success, however it ends.
+  EXPECT_NE(outcome.status, 0);
+}
+
 // The command streams: its peak memory does not grow with the source.
 TEST_F(LargeInput, PeakMemoryDoesNotGrowWithTheSource) {
   long peak_kib[2];
@@ -149,6 +178,9 @@ TEST_F(LargeInput, PeakMemoryDoesNotGrowWithTheSource) {
         {(dir / "big.raw").string(), (dir / "out.raw").string(), "400", "14", "9", "1"});
     ASSERT_EQ(outcome.status, 0);
     ASSERT_EQ(fs::file_size(dir / "out.raw"), lengths[i] + 2 * BURST);
+    if (outcome.peak_rss_kib < 0) {
+      GTEST_SKIP() << "this system reports no peak memory of a child that has ended (wine)";
+    }
     peak_kib[i] = outcome.peak_rss_kib;
     std::cout << "peak resident set for a " << (lengths[i] >> 20) << " MiB source: "
               << peak_kib[i] << " KiB\n";

@@ -4,8 +4,9 @@
 # command is this very suite, so running it here would run it again inside
 # itself. It must update, install, and then run the README's test command.
 # The packages it installs must include the one that holds each tool a
-# recipe test calls (`need` in tests/shell/) and GoogleTest and valgrind as
-# this build found them, unless the base system has it already.
+# recipe test calls (`need` in the tests/shell/ files that run a recipe) and
+# GoogleTest and valgrind as this build found them, unless the base system
+# has it already.
 # That those packages are enough on a bare machine, and that the suite then
 # passes there, is shown by scripts/bare-root-check, not here.
 . "$(dirname "$0")/common.sh"
@@ -35,7 +36,11 @@ in_base() {
     head -n 1)" = required ]
 }
 
-tools=$(grep -h -E '^[[:space:]]*need ' "$src"/tests/shell/*.sh | sed 's/^[[:space:]]*need //' |
+# The recipe tests are those that run a README recipe; the cross presets'
+# package checks run elsewhere, with the cross group's tools.
+recipe_tests=$(grep -l -E 'recipe ' "$src"/tests/shell/*.sh)
+# shellcheck disable=SC2086 # one word per file
+tools=$(grep -h -E '^[[:space:]]*need ' $recipe_tests | sed 's/^[[:space:]]*need //' |
   tr ' ' '\n' | sort -u)
 files=
 for tool in $tools; do

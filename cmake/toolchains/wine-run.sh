@@ -1,0 +1,28 @@
+#!/bin/sh
+# Runs a Windows console program under wine: wine-run.sh PREFIX PROGRAM ARGS...
+#
+# The prefix (wine's C: drive and registry) is the build folder's own and is
+# made on the first run; test programs started side by side wait for it under
+# a lock rather than each making it half. Console programs need no X server,
+# so no display is used even where one is set: the runs are the same on a
+# desktop and in CI. wine's own diagnostics are off, so a test sees only
+# what the program writes; no .NET or HTML runtime is installed into the
+# prefix (nothing here uses them).
+set -eu
+prefix=$1
+shift
+
+WINEPREFIX=$prefix
+WINEDEBUG=-all
+WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
+unset DISPLAY WAYLAND_DISPLAY
+
+if [ ! -f "$prefix/.made" ]; then
+  mkdir -p "$(dirname "$prefix")"
+  # wineserver -w waits until the prefix's registry has been written out.
+  flock "$prefix.lock" sh -c '
+    [ -f "$WINEPREFIX/.made" ] && exit 0
+    wineboot --init >/dev/null 2>&1 && wineserver -w && touch "$WINEPREFIX/.made"'
+fi
+exec wine "$@"

@@ -1,0 +1,28 @@
+# The Windows package made by `cpack -G ZIP` from the build folder:
+# vornik-<version>-win64.zip holds one folder with vornik.exe, README.md and
+# the manual page as plain text (vornik.txt), since Windows has no man.
+#
+# The page is rendered when the command is built, so the build folder holds
+# what gets packed and packing is a plain copy; mandoc is needed to build.
+find_program(VORNIK_MANDOC mandoc)
+if(NOT VORNIK_MANDOC)
+  message(FATAL_ERROR "A Windows build renders the manual page as text with mandoc "
+                      "(Debian: apt-get install mandoc)")
+endif()
+set(VORNIK_MANUAL_TEXT ${PROJECT_BINARY_DIR}/vornik.txt)
+add_custom_command(OUTPUT ${VORNIK_MANUAL_TEXT}
+  COMMAND ${CMAKE_COMMAND} -DMANDOC=${VORNIK_MANDOC} -DPAGE=${PROJECT_SOURCE_DIR}/docs/vornik.1
+          -DOUT=${VORNIK_MANUAL_TEXT} -P ${CMAKE_CURRENT_LIST_DIR}/render_manual.cmake
+  DEPENDS ${PROJECT_SOURCE_DIR}/docs/vornik.1 ${CMAKE_CURRENT_LIST_DIR}/render_manual.cmake
+  COMMENT "Rendering the manual page as text")
+add_custom_target(vornik_manual_text ALL DEPENDS ${VORNIK_MANUAL_TEXT})
+
+install(TARGETS vornik RUNTIME DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${VORNIK_MANUAL_TEXT} DESTINATION .)
+
+set(CPACK_PACKAGE_NAME vornik)
+set(CPACK_PACKAGE_VENDOR "Vornik developers")
+set(CPACK_SYSTEM_NAME win64)
+set(CPACK_GENERATOR ZIP)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

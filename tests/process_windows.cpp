@@ -1,0 +1,136 @@
+#include "process.h"
+
+#include <windows.h>
+#include <psapi.h>
+
+#include <stdexcept>
+
+const char* const standard_output_name = "-";
+
+namespace {
+
+std::wstring wide(const std::string& text) {
+  if (text.empty()) return {};
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0);
+  std::wstring result(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(),
+                      length);
+  return result;
+}
+
+// One argument as the C runtime's command-line parser splits it back: in
+// double quotes when it is empty or holds a blank or a quote; a quote is
+// escaped with a backslash, and so are the backslashes just before a quote.
+std::wstring quoted(const std::wstring& arg) {
+  if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) return arg;
+  std::wstring result = L"\"";
+  std::size_t backslashes = 0;
+  for (const wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    result.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    result.push_back(c);
+  }
+  result.append(2 * backslashes, L'\\');
+  result.push_back(L'"');
+  return result;
+}
+
+// Closes a handle when it goes out of scope.
+struct Handle {
+  HANDLE h = nullptr;
+  ~Handle() {
+    if (h != nullptr && h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  }
+  void close() {
+    if (h != nullptr && h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    h = nullptr;
+  }
+};
+
+}  // namespace
+
+Outcome run_vornik(const std::vector<std::string>& args) { return run_vornik(args, nullptr); }
+
+Outcome run_vornik(const std::vector<std::string>& args, const OutputSink& sink) {
+  const std::wstring program = wide(VORNIK_BIN);
+  std::wstring command_line = quoted(program);
+  for (const std::string& a : args) command_line += L" " + quoted(wide(a));
+
+  // The child inherits the pipe's write end as its standard output and the
+  // null device as its standard input; the read end stays here only.
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  Handle read_end;
+  Handle write_end;
+  if (!CreatePipe(&read_end.h, &write_end.h, &inherit, 0)) throw std::runtime_error("CreatePipe");
+  SetHandleInformation(read_end.h, HANDLE_FLAG_INHERIT, 0);
+  Handle null_input;
+  null_input.h = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                             OPEN_EXISTING, 0, nullptr);
+  if (null_input.h == INVALID_HANDLE_VALUE) throw std::runtime_error("open NUL");
+  // Standard error is small: a file read after the child ends is enough.
+  wchar_t folder[MAX_PATH];
+  wchar_t errors_path[MAX_PATH];
+  if (GetTempPathW(MAX_PATH, folder) == 0 || GetTempFileNameW(folder, L"vor", 0, errors_path) == 0) {
+    throw std::runtime_error("temporary file");
+  }
+  Handle errors;
+  errors.h = CreateFileW(errors_path, GENERIC_READ | GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
+                         CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
+                         nullptr);
+  if (errors.h == INVALID_HANDLE_VALUE) throw std::runtime_error("open the errors file");
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = null_input.h;
+  startup.hStdOutput = write_end.h;
+  startup.hStdError = errors.h;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                      nullptr, &startup, &info)) {
+    throw std::runtime_error("CreateProcess " + std::string(VORNIK_BIN));
+  }
+  Handle process{info.hProcess};
+  Handle thread{info.hThread};
+  // Only the child may hold the write end now, so the reads below end when
+  // the child does.
+  write_end.close();
+  null_input.close();
+
+  Outcome outcome{-1, {}, {}, 0};
+  char chunk[65536];
+  DWORD got = 0;
+  while (ReadFile(read_end.h, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+    if (sink) {
+      if (!sink(chunk, got)) break;
+    } else {
+      outcome.output.append(chunk, got);
+    }
+  }
+  read_end.close();
+  WaitForSingleObject(process.h, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(process.h, &code);
+  outcome.status = static_cast<int>(code);
+  SetFilePointer(errors.h, 0, nullptr, FILE_BEGIN);
+  while (ReadFile(errors.h, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+    outcome.errors.append(chunk, got);
+  }
+  // wine keeps no figures for a process that has ended and reports zero.
+  PROCESS_MEMORY_COUNTERS memory{};
+  outcome.peak_rss_kib = GetProcessMemoryInfo(process.h, &memory, sizeof memory) &&
+                                 memory.PeakWorkingSetSize > 0
+                             ? static_cast<long>(memory.PeakWorkingSetSize / 1024)
+                             : -1;
+  return outcome;
+}
+
+Outcome run_shell(const std::string& line) {
+  throw std::logic_error("no POSIX shell on Windows to run: " + line);
+}
