@@ -33,6 +33,10 @@ bool descriptor_is_open(int fd);
 // Puts the null device on descriptor fd, which must be closed.
 void open_null_on(int fd);
 
+// Makes an open descriptor binary: no newline or end-of-file translation
+// (which only Windows does), so the banner's bytes are the same everywhere.
+void use_binary_mode(int fd);
+
 // A copy of an open descriptor, numbered above the standard ones; -1 with
 // errno set when it cannot be made.
 int copy_descriptor(int fd);

@@ -76,6 +76,8 @@ void open_null_on(int fd) {
   }
 }
 
+void use_binary_mode(int) {}
+
 int copy_descriptor(int fd) { return fcntl(fd, F_DUPFD_CLOEXEC, 3); }
 
 bool can_read(int fd) { return access_mode(fd) != O_WRONLY; }

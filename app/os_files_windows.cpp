@@ -83,6 +83,8 @@ void open_null_on(int fd) {
   }
 }
 
+void use_binary_mode(int fd) { _setmode(fd, _O_BINARY); }
+
 int copy_descriptor(int fd) {
   const int copy = _dup(fd);
   if (copy >= 0) _setmode(copy, _O_BINARY);

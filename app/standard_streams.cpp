@@ -10,9 +10,11 @@ bool closed_at_start[3] = {false, false, false};
 
 void guard_standard_descriptors() {
   for (int fd = 0; fd < 3; ++fd) {
-    if (descriptor_is_open(fd)) continue;
-    open_null_on(fd);
-    closed_at_start[fd] = true;
+    if (!descriptor_is_open(fd)) {
+      open_null_on(fd);
+      closed_at_start[fd] = true;
+    }
+    use_binary_mode(fd);
   }
 }
 

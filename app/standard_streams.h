@@ -2,9 +2,10 @@
 #pragma once
 
 // Puts the null device on whichever of descriptors 0, 1 and 2 the caller
-// left closed, and remembers which they were. Afterwards every file the
-// command opens lands above them, so no message or banner can ever be
-// written into a sample file. Call before anything is opened.
+// left closed, and remembers which they were; all three are binary then.
+// Afterwards every file the command opens lands above them, so no message or
+// banner can ever be written into a sample file. Call before anything is
+// opened.
 void guard_standard_descriptors();
 
 // True when descriptor `fd` (0, 1 or 2) was closed when the command started.
