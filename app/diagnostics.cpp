@@ -26,7 +26,7 @@ std::string quoted(std::string_view text) {
   std::string out = "\"";
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
+    if (c == '"') {
       out += '\\';
       out += c;
     } else if (byte < 0x20 || byte == 0x7f) {

@@ -9,8 +9,9 @@
 // runs that share a terminal or a log do not mix.
 void report(std::string_view message);
 
-// The text between double quotes, with quotes, backslashes and control
-// characters escaped, so a name or argument can never break the line.
+// The text between double quotes, with quotes and control characters
+// escaped, so a name or argument can never break the line. Backslashes stay
+// as they are: Windows paths are full of them.
 std::string quoted(std::string_view text);
 
 // The system's own text for an error number.

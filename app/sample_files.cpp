@@ -89,7 +89,7 @@ bool open_source(const char* arg) {
     return fail_closing(source_fd, "cannot read source", arg, error_text(errno));
   }
   if (source_id.kind == ObjectId::Kind::folder) {
-    return fail_closing(source_fd, "cannot read source", arg, error_text(EISDIR));
+    return fail_closing(source_fd, "cannot open source", arg, error_text(EISDIR));
   }
   source_may_wait = may_wait(source_id);
   return true;

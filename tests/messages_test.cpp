@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ struct Row {
   int status;
   Shows output;
   std::vector<std::string> says;  // words the standard error line holds; none: it is empty
+  bool posix_only = false;        // it needs a device that Windows does not have
 };
 
 class Messages : public ::testing::Test {
@@ -62,7 +64,7 @@ TEST_F(Messages, EachFailureAndEachOddSettingIsToldOnStandardError) {
       {"a missing source", with({"@missing.raw", "@o.raw"}, usual), 255, Shows::nothing,
        {"cannot open source", "missing.raw", "No such file or directory"}},
       {"a folder as source", with({"@folder", "@o.raw"}, usual), 255, Shows::nothing,
-       {"cannot read source", "folder", "Is a directory"}},
+       {"cannot open source", "folder", "Is a directory"}},
       {"a destination in a missing folder", with({"@s.raw", "@nowhere/o.raw"}, usual), 255,
        Shows::nothing, {"cannot open destination", "nowhere/o.raw", "No such file or directory"}},
       {"a folder as destination", with({"@s.raw", "@folder"}, usual), 255, Shows::nothing,
@@ -70,9 +72,10 @@ TEST_F(Messages, EachFailureAndEachOddSettingIsToldOnStandardError) {
       {"the source as destination", with({"@s.raw", "@s.raw"}, usual), 255, Shows::nothing,
        {"destination", "is the source", "s.raw", "nothing written"}},
       {"a read that fails", with({"/proc/self/mem", "@o.raw"}, usual), 255, Shows::nothing,
-       {"cannot read source", "/proc/self/mem", "Input/output error"}},
+       {"cannot read source", "/proc/self/mem", "Input/output error"}, true},
       {"a full disk", with({"@s.raw", "/dev/full"}, usual), 255, Shows::nothing,
-       {"cannot write destination", "/dev/full", "No space left on device", "0 bytes written"}},
+       {"cannot write destination", "/dev/full", "No space left on device", "0 bytes written"},
+       true},
       {"distort above its range", with({"@s.raw", "@o.raw"}, {"400", "14", "99", "1"}), 0,
        Shows::nothing, {"distort 99 is above 32; using 32"}},
       {"a word as click", with({"@s.raw", "@o.raw"}, {"400", "14", "9", "on"}), 0, Shows::nothing,
@@ -88,6 +91,12 @@ TEST_F(Messages, EachFailureAndEachOddSettingIsToldOnStandardError) {
   };
   const std::string banner_start = std::string(73, ' ') + "\n";
   for (const Row& row : rows) {
+#ifdef _WIN32
+    if (row.posix_only) {
+      std::cout << "not on Windows, which has no such device: " << row.what << "\n";
+      continue;
+    }
+#endif
     const Outcome outcome = run(row.args);
     EXPECT_EQ(outcome.status, row.status) << row.what;
     switch (row.output) {
