@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -36,6 +37,33 @@ Outcome run_vornik(const std::vector<std::string>& args, const OutputSink& sink)
 // Runs a /bin/sh command line; $VORNIK names the command. Not on Windows,
 // which has no POSIX shell: the tests that need one skip themselves there.
 Outcome run_shell(const std::string& line);
+
+// The command with a pipe into its standard input and one out of its
+// standard output, for tests that feed it while it runs.
+class PipedCommand {
+ public:
+  explicit PipedCommand(const std::vector<std::string>& args);
+  ~PipedCommand();
+  PipedCommand(const PipedCommand&) = delete;
+  PipedCommand& operator=(const PipedCommand&) = delete;
+
+  // Writes all of `bytes` to the command; false when it cannot.
+  bool send(const std::string& bytes);
+  // Closes the command's standard input: the end of its source.
+  void end_input();
+  // Reads its standard output until `total` bytes have come in all; false
+  // when `limit_ms` milliseconds pass with nothing new, or the output ends.
+  bool receive_until(std::size_t total, int limit_ms);
+  const std::string& received() const { return received_; }
+  // Waits for the command to end; its exit status.
+  int wait();
+
+ private:
+  std::string received_;
+  std::intptr_t process_ = -1;  // the platform's own handles
+  std::intptr_t input_ = -1;
+  std::intptr_t output_ = -1;
+};
 
 // A path as one word of a /bin/sh line, in single quotes.
 inline std::string shell_word(const std::filesystem::path& path) {

@@ -1,6 +1,8 @@
 #include "process.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -93,4 +95,76 @@ Outcome run_vornik(const std::vector<std::string>& args, const OutputSink& sink)
 
 Outcome run_shell(const std::string& line) {
   return run_child({"/bin/sh", "-c", line}, nullptr);
+}
+
+PipedCommand::PipedCommand(const std::vector<std::string>& args) {
+  int in[2];
+  int out[2];
+  if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  for (const int fd : {in[0], in[1], out[0], out[1]}) {
+    posix_spawn_file_actions_addclose(&actions, fd);
+  }
+  std::vector<std::string> argv{VORNIK_BIN};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<std::string> env = child_environment();
+  pid_t pid = 0;
+  const int failed = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr,
+                                 pointers(argv).data(), pointers(env).data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(in[0]);
+  close(out[1]);
+  if (failed != 0) {
+    close(in[1]);
+    close(out[0]);
+    throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(failed));
+  }
+  // A command that ends early must fail the write, not stop the test.
+  signal(SIGPIPE, SIG_IGN);
+  process_ = pid;
+  input_ = in[1];
+  output_ = out[0];
+}
+
+PipedCommand::~PipedCommand() {
+  end_input();
+  if (output_ >= 0) close(static_cast<int>(output_));
+  if (process_ >= 0) wait();
+}
+
+bool PipedCommand::send(const std::string& bytes) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t put =
+        write(static_cast<int>(input_), bytes.data() + done, bytes.size() - done);
+    if (put <= 0) return false;
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+void PipedCommand::end_input() {
+  if (input_ >= 0) close(static_cast<int>(input_));
+  input_ = -1;
+}
+
+bool PipedCommand::receive_until(std::size_t total, int limit_ms) {
+  char chunk[65536];
+  while (received_.size() < total) {
+    pollfd ready{static_cast<int>(output_), POLLIN, 0};
+    if (poll(&ready, 1, limit_ms) <= 0) return false;
+    const ssize_t got = read(static_cast<int>(output_), chunk, sizeof chunk);
+    if (got <= 0) return false;
+    received_.append(chunk, static_cast<std::size_t>(got));
+  }
+  return true;
+}
+
+int PipedCommand::wait() {
+  int status = 0;
+  waitpid(static_cast<pid_t>(process_), &status, 0);
+  process_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

@@ -134,3 +134,98 @@ Outcome run_vornik(const std::vector<std::string>& args, const OutputSink& sink)
 Outcome run_shell(const std::string& line) {
   throw std::logic_error("no POSIX shell on Windows to run: " + line);
 }
+
+PipedCommand::PipedCommand(const std::vector<std::string>& args) {
+  const std::wstring program = wide(VORNIK_BIN);
+  std::wstring command_line = quoted(program);
+  for (const std::string& a : args) command_line += L" " + quoted(wide(a));
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  Handle in_read;
+  Handle in_write;
+  Handle out_read;
+  Handle out_write;
+  if (!CreatePipe(&in_read.h, &in_write.h, &inherit, 0) ||
+      !CreatePipe(&out_read.h, &out_write.h, &inherit, 0)) {
+    throw std::runtime_error("CreatePipe");
+  }
+  // The test's own ends are not the child's.
+  SetHandleInformation(in_write.h, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(out_read.h, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in_read.h;
+  startup.hStdOutput = out_write.h;
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                      nullptr, &startup, &info)) {
+    throw std::runtime_error("CreateProcess " + std::string(VORNIK_BIN));
+  }
+  CloseHandle(info.hThread);
+  process_ = reinterpret_cast<std::intptr_t>(info.hProcess);
+  input_ = reinterpret_cast<std::intptr_t>(in_write.h);
+  output_ = reinterpret_cast<std::intptr_t>(out_read.h);
+  in_write.h = nullptr;
+  out_read.h = nullptr;
+}
+
+PipedCommand::~PipedCommand() {
+  end_input();
+  if (output_ != -1) CloseHandle(reinterpret_cast<HANDLE>(output_));
+  if (process_ != -1) wait();
+}
+
+bool PipedCommand::send(const std::string& bytes) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    DWORD put = 0;
+    if (!WriteFile(reinterpret_cast<HANDLE>(input_), bytes.data() + done,
+                   static_cast<DWORD>(bytes.size() - done), &put, nullptr) ||
+        put == 0) {
+      return false;
+    }
+    done += put;
+  }
+  return true;
+}
+
+void PipedCommand::end_input() {
+  if (input_ != -1) CloseHandle(reinterpret_cast<HANDLE>(input_));
+  input_ = -1;
+}
+
+bool PipedCommand::receive_until(std::size_t total, int limit_ms) {
+  const HANDLE out = reinterpret_cast<HANDLE>(output_);
+  char chunk[65536];
+  int waited_ms = 0;
+  while (received_.size() < total) {
+    // Anonymous pipes cannot be waited on with a time limit: look, then nap.
+    DWORD available = 0;
+    if (!PeekNamedPipe(out, nullptr, 0, nullptr, &available, nullptr)) return false;
+    if (available == 0) {
+      if (waited_ms >= limit_ms) return false;
+      Sleep(5);
+      waited_ms += 5;
+      continue;
+    }
+    DWORD got = 0;
+    if (!ReadFile(out, chunk, sizeof chunk < available ? sizeof chunk : available, &got,
+                  nullptr) ||
+        got == 0) {
+      return false;
+    }
+    received_.append(chunk, got);
+    waited_ms = 0;
+  }
+  return true;
+}
+
+int PipedCommand::wait() {
+  const HANDLE process = reinterpret_cast<HANDLE>(process_);
+  WaitForSingleObject(process, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(process, &code);
+  CloseHandle(process);
+  process_ = -1;
+  return static_cast<int>(code);
+}

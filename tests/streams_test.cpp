@@ -3,12 +3,15 @@
 // passed descriptors are used as they stand (offset, append mode, sockets).
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <string>
 
+#include "platform.h"
 #include "process.h"
 
 namespace fs = std::filesystem;
@@ -19,7 +22,10 @@ constexpr std::size_t BLOCK = 4096;
 
 class Streams : public ::testing::Test {
  protected:
-  void SetUp() override { write_file(dir / "s.raw", source); }
+  void SetUp() override {
+    SKIP_ON_WINDOWS("no POSIX shell, FIFOs, sockets or /dev/fd names to wire streams with");
+    write_file(dir / "s.raw", source);
+  }
 
   // A /bin/sh line run in the test's folder; $S names the source sample.
   Outcome shell(const std::string& line) {
@@ -43,16 +49,14 @@ class Streams : public ::testing::Test {
 // Each row makes the source some way and names it again, by another route,
 // as the destination (V SOURCE DEST is the command with its settings). Every
 // run must end with 255 at once (timeout turns a hang into 124), write
-// nothing, say why, and leave the source as it was.
+// nothing, say why, and leave the source as it was. (A file by its own path,
+// a link or through .. is Fault.SameFileAsSourceIsRefusedUntouched, which
+// runs on every platform.)
 TEST_F(Streams, DestinationAliasingTheSourceIsRefusedAtOnce) {
   const struct {
     const char* what;
     const char* line;  // V SOURCE DEST runs the command under a timeout
   } rows[] = {
-      {"the same path", "V $S $S"},
-      {"a symbolic link", "ln -s s.raw link.raw && V $S link.raw"},
-      {"a hard link", "ln s.raw hard.raw && V $S hard.raw"},
-      {"a path through ..", "mkdir sub && V $S sub/../s.raw"},
       {"/dev/stdin as both", "printf abc | V /dev/stdin /dev/stdin"},
       {"a pipe's /dev/fd/0", "cat $S | V /dev/stdin /dev/fd/0"},
       {"a pipe and - as both", "cat $S | V - /dev/stdin"},
@@ -77,14 +81,13 @@ TEST_F(Streams, DestinationAliasingTheSourceIsRefusedAtOnce) {
     EXPECT_EQ(outcome.output, "") << row.what;
     EXPECT_EQ(outcome.errors.rfind("vornik: ", 0), 0u) << row.what << ": " << outcome.errors;
     EXPECT_EQ(read_file(dir / "s.raw"), source) << row.what;
-    fs::remove_all(dir / "sub");
-    for (const char* name : {"link.raw", "hard.raw", "f", "lf"}) fs::remove(dir / name);
+    for (const char* name : {"f", "lf"}) fs::remove(dir / name);
   }
 }
 
 // A loop device set up over an image: the same block device by two paths.
 TEST_F(Streams, OneBlockDeviceAsBothIsRefusedUntouched) {
-  if (geteuid() != 0) GTEST_SKIP() << "setting up a loop device needs root";
+  if (!running_as_root()) GTEST_SKIP() << "setting up a loop device needs root";
   if (run_shell("command -v losetup >/dev/null").status != 0) GTEST_SKIP() << "no losetup";
   write_file(dir / "img.raw", noise(8 * BLOCK, 4));
   const Outcome attached = shell("losetup -f --show img.raw");
@@ -134,6 +137,7 @@ TEST_F(Streams, PassedDescriptorsAreUsedAsTheyStand) {
   }
 }
 
+#ifndef _WIN32
 TEST_F(Streams, SocketsWorkAsPipesDo) {
   int in[2];
   int out[2];
@@ -154,12 +158,13 @@ TEST_F(Streams, SocketsWorkAsPipesDo) {
   EXPECT_EQ(outcome.status, 0) << outcome.errors;
   EXPECT_EQ(received, expected_for(source));
 }
+#endif
 
 // The command never reads its destination, so one it may only write works.
 TEST_F(Streams, WriteOnlyDestinationIsWritten) {
   // As root the permission would not be tested: run as nobody then.
   const std::string as_user =
-      geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+      running_as_root() ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
   fs::permissions(dir.path(), fs::perms::all);
   fs::permissions(dir / "s.raw", fs::perms::owner_read | fs::perms::owner_write |
                                      fs::perms::group_read | fs::perms::others_read);
