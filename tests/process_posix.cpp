@@ -36,7 +36,22 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 }
 
 // Started with posix_spawn rather than fork and exec: a test program that
-// runs under qemu-user as a 32-bit x86 process hangs in fork.
+// runs under qemu-user as a 32-bit x86 process hangs in fork. Destroys the
+// file actions; 0 when started, else the error number.
+int spawn(std::vector<std::string> argv, posix_spawn_file_actions_t& actions, pid_t& pid) {
+  std::vector<std::string> env = child_environment();
+  const int failed = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr,
+                                 pointers(argv).data(), pointers(env).data());
+  posix_spawn_file_actions_destroy(&actions);
+  return failed;
+}
+
+std::vector<std::string> command_line(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{VORNIK_BIN};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
 Outcome run_child(std::vector<std::string> argv, const OutputSink& sink) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
@@ -50,11 +65,8 @@ Outcome run_child(std::vector<std::string> argv, const OutputSink& sink) {
   posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
   posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  std::vector<std::string> env = child_environment();
   pid_t pid = 0;
-  const int failed = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr,
-                                 pointers(argv).data(), pointers(env).data());
-  posix_spawn_file_actions_destroy(&actions);
+  const int failed = spawn(argv, actions, pid);
   close(pipe_fds[1]);
   if (failed != 0) {
     close(pipe_fds[0]);
@@ -88,9 +100,7 @@ Outcome run_child(std::vector<std::string> argv, const OutputSink& sink) {
 Outcome run_vornik(const std::vector<std::string>& args) { return run_vornik(args, nullptr); }
 
 Outcome run_vornik(const std::vector<std::string>& args, const OutputSink& sink) {
-  std::vector<std::string> argv{VORNIK_BIN};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return run_child(argv, sink);
+  return run_child(command_line(args), sink);
 }
 
 Outcome run_shell(const std::string& line) {
@@ -108,19 +118,14 @@ PipedCommand::PipedCommand(const std::vector<std::string>& args) {
   for (const int fd : {in[0], in[1], out[0], out[1]}) {
     posix_spawn_file_actions_addclose(&actions, fd);
   }
-  std::vector<std::string> argv{VORNIK_BIN};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<std::string> env = child_environment();
   pid_t pid = 0;
-  const int failed = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr,
-                                 pointers(argv).data(), pointers(env).data());
-  posix_spawn_file_actions_destroy(&actions);
+  const int failed = spawn(command_line(args), actions, pid);
   close(in[0]);
   close(out[1]);
   if (failed != 0) {
     close(in[1]);
     close(out[0]);
-    throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(failed));
+    throw std::runtime_error(std::string("cannot start " VORNIK_BIN ": ") + std::strerror(failed));
   }
   // A command that ends early must fail the write, not stop the test.
   signal(SIGPIPE, SIG_IGN);

@@ -52,15 +52,33 @@ struct Handle {
   }
 };
 
+// Starts the command with these arguments and standard handles, which it
+// inherits; the process's handle.
+HANDLE start_command(const std::vector<std::string>& args, HANDLE input, HANDLE output,
+                     HANDLE errors) {
+  const std::wstring program = wide(VORNIK_BIN);
+  std::wstring command_line = quoted(program);
+  for (const std::string& a : args) command_line += L" " + quoted(wide(a));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input;
+  startup.hStdOutput = output;
+  startup.hStdError = errors;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                      nullptr, &startup, &info)) {
+    throw std::runtime_error("CreateProcess " + std::string(VORNIK_BIN));
+  }
+  CloseHandle(info.hThread);
+  return info.hProcess;
+}
+
 }  // namespace
 
 Outcome run_vornik(const std::vector<std::string>& args) { return run_vornik(args, nullptr); }
 
 Outcome run_vornik(const std::vector<std::string>& args, const OutputSink& sink) {
-  const std::wstring program = wide(VORNIK_BIN);
-  std::wstring command_line = quoted(program);
-  for (const std::string& a : args) command_line += L" " + quoted(wide(a));
-
   // The child inherits the pipe's write end as its standard output and the
   // null device as its standard input; the read end stays here only.
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -75,7 +93,8 @@ Outcome run_vornik(const std::vector<std::string>& args, const OutputSink& sink)
   // Standard error is small: a file read after the child ends is enough.
   wchar_t folder[MAX_PATH];
   wchar_t errors_path[MAX_PATH];
-  if (GetTempPathW(MAX_PATH, folder) == 0 || GetTempFileNameW(folder, L"vor", 0, errors_path) == 0) {
+  if (GetTempPathW(MAX_PATH, folder) == 0 ||
+      GetTempFileNameW(folder, L"vor", 0, errors_path) == 0) {
     throw std::runtime_error("temporary file");
   }
   Handle errors;
@@ -85,19 +104,7 @@ Outcome run_vornik(const std::vector<std::string>& args, const OutputSink& sink)
                          nullptr);
   if (errors.h == INVALID_HANDLE_VALUE) throw std::runtime_error("open the errors file");
 
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = null_input.h;
-  startup.hStdOutput = write_end.h;
-  startup.hStdError = errors.h;
-  PROCESS_INFORMATION info{};
-  if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                      nullptr, &startup, &info)) {
-    throw std::runtime_error("CreateProcess " + std::string(VORNIK_BIN));
-  }
-  Handle process{info.hProcess};
-  Handle thread{info.hThread};
+  Handle process{start_command(args, null_input.h, write_end.h, errors.h)};
   // Only the child may hold the write end now, so the reads below end when
   // the child does.
   write_end.close();
@@ -136,9 +143,6 @@ Outcome run_shell(const std::string& line) {
 }
 
 PipedCommand::PipedCommand(const std::vector<std::string>& args) {
-  const std::wstring program = wide(VORNIK_BIN);
-  std::wstring command_line = quoted(program);
-  for (const std::string& a : args) command_line += L" " + quoted(wide(a));
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   Handle in_read;
   Handle in_write;
@@ -151,19 +155,8 @@ PipedCommand::PipedCommand(const std::vector<std::string>& args) {
   // The test's own ends are not the child's.
   SetHandleInformation(in_write.h, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(out_read.h, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = in_read.h;
-  startup.hStdOutput = out_write.h;
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  PROCESS_INFORMATION info{};
-  if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                      nullptr, &startup, &info)) {
-    throw std::runtime_error("CreateProcess " + std::string(VORNIK_BIN));
-  }
-  CloseHandle(info.hThread);
-  process_ = reinterpret_cast<std::intptr_t>(info.hProcess);
+  process_ = reinterpret_cast<std::intptr_t>(
+      start_command(args, in_read.h, out_write.h, GetStdHandle(STD_ERROR_HANDLE)));
   input_ = reinterpret_cast<std::intptr_t>(in_write.h);
   output_ = reinterpret_cast<std::intptr_t>(out_read.h);
   in_write.h = nullptr;

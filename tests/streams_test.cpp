@@ -33,10 +33,10 @@ class Streams : public ::testing::Test {
   }
 
   // What the command gives for these bytes from a plain file.
-  std::string expected_for(const std::string& bytes) {
+  std::string expected_for(const std::string& bytes, const std::string& distort = "9") {
     write_file(dir / "plain.raw", bytes);
     EXPECT_EQ(run_vornik({(dir / "plain.raw").string(), (dir / "plain-out.raw").string(), "400",
-                          "14", "9", "1"})
+                          "14", distort, "1"})
                   .status,
               0);
     return read_file(dir / "plain-out.raw");
@@ -205,14 +205,7 @@ TEST_F(Streams, DescriptorsOpenTheWrongWayOrClosedFail) {
 // land elsewhere, so the warning this run prints can never be written into
 // one of them.
 TEST_F(Streams, ClosedStandardDescriptorsNeverHoldASampleFile) {
-  const std::string expected = [&] {
-    write_file(dir / "plain.raw", source);
-    EXPECT_EQ(run_vornik({(dir / "plain.raw").string(), (dir / "plain-out.raw").string(), "400",
-                          "14", "32", "1"})
-                  .status,
-              0);
-    return read_file(dir / "plain-out.raw");
-  }();
+  const std::string expected = expected_for(source, "32");
   for (const char* closing : {"<&-", ">&-", "2>&-", ">&- 2>&-", "<&- >&- 2>&-"}) {
     // distort 99 makes the command warn on standard error.
     const Outcome outcome = shell("\"$VORNIK\" $S o.raw 400 14 99 1 " + std::string(closing));
