@@ -16,13 +16,6 @@ struct ObjectId {
   std::uint64_t index = 0;   // the object within it; for devices, the device number
 };
 
-// The same file, FIFO, pipe or socket, or devices with the same number (two
-// nodes can name one device).
-bool same_object(const ObjectId& a, const ObjectId& b);
-
-// Reading can wait for input: anything but a file or a disk.
-bool may_wait(const ObjectId& id);
-
 // The descriptor that an argument names, or -1 for an ordinary path: "-" is
 // `dash_fd` (0 for the source, 1 for the destination) and, where the system
 // has them, /dev/stdin, /dev/stdout, /dev/stderr and /dev/fd/N.

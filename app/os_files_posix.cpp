@@ -39,14 +39,6 @@ int access_mode(int fd) {
 
 }  // namespace
 
-bool same_object(const ObjectId& a, const ObjectId& b) {
-  return a.known && b.known && a.kind == b.kind && a.volume == b.volume && a.index == b.index;
-}
-
-bool may_wait(const ObjectId& id) {
-  return id.kind != ObjectId::Kind::file && id.kind != ObjectId::Kind::block_device;
-}
-
 int descriptor_named(const char* arg, int dash_fd) {
   if (std::strcmp(arg, "-") == 0) return dash_fd;
   if (std::strcmp(arg, "/dev/stdin") == 0) return STDIN_FILENO;

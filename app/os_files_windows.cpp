@@ -59,12 +59,6 @@ bool names_a_pipe(const char* path) {
 
 }  // namespace
 
-bool same_object(const ObjectId& a, const ObjectId& b) {
-  return a.known && b.known && a.kind == b.kind && a.volume == b.volume && a.index == b.index;
-}
-
-bool may_wait(const ObjectId& id) { return id.kind != ObjectId::Kind::file; }
-
 // Windows has no /dev/stdin and the like: only "-" names a descriptor.
 int descriptor_named(const char* arg, int dash_fd) {
   return std::strcmp(arg, "-") == 0 ? dash_fd : -1;

@@ -18,6 +18,18 @@ constexpr int STDOUT = 1;
 // What the source is, taken once it is open.
 ObjectId source_id;
 
+// The same file, FIFO, pipe or socket, or devices with the same number (two
+// nodes can name one device). An object the system cannot identify (a
+// Windows pipe or console) is never taken for another.
+bool same_object(const ObjectId& a, const ObjectId& b) {
+  return a.known && b.known && a.kind == b.kind && a.volume == b.volume && a.index == b.index;
+}
+
+// Reading can wait for input: anything but a file or a disk.
+bool may_wait(const ObjectId& id) {
+  return id.kind != ObjectId::Kind::file && id.kind != ObjectId::Kind::block_device;
+}
+
 // What an argument names, without opening it: the object a path names
 // (through any link), or a passed descriptor's. False when it cannot be told.
 bool look_up(const char* arg, int dash_fd, ObjectId& id) {
