@@ -2,6 +2,13 @@
 
 #include <cstdio>
 
+namespace {
+
+// VORNIK_BANNER_VERSION is "V" and the project's major.minor version, set by
+// the build. Its box below the name is drawn for four characters.
+static_assert(sizeof VORNIK_BANNER_VERSION - 1 == 4,
+              "the version box in the banner fits a version of the form V1.3 only");
+
 // Seventeen lines, each 73 characters wide (blank-padded) and ending in a
 // newline; UTF-8 box-drawing characters for the title.
 const char usage_banner[] =
@@ -9,7 +16,8 @@ const char usage_banner[] =
     "                          ╔═══════════════════╗                          \n"
     "                          ║    V o r n i k    ║                          \n"
     "                          ╚═════╤══════╤══════╝                          \n"
-    "                                │ V1.3 │                                 \n"
+    "                                │ " VORNIK_BANNER_VERSION
+    " │                                 \n"
     "                                └──────┘                                 \n"
     "     Five-bin frequency shift and distortion for 8-bit speech samples    \n"
     "                                                                         \n"
@@ -22,6 +30,8 @@ const char usage_banner[] =
     "     resonance  =  Enhancement of Cutoff-Frequency (1-64, good: ~14)     \n"
     "       distort  =  Distortion Level                (1-32, kewl:   9)     \n"
     "         click  =  Add static click                (1 = ON, 0 = OFF)     \n";
+
+}  // namespace
 
 void show_banner() {
   // puts adds one more newline, so the banner ends with an empty line.

@@ -1,7 +1,7 @@
-// The usage banner: the only text the command ever writes.
+// The usage banner, shown when the argument count is wrong: the only text
+// the command writes to standard output (which otherwise carries samples,
+// when it is the destination). Messages go to standard error.
 #pragma once
-
-extern const char usage_banner[];
 
 // Writes the banner and one more newline to standard output.
 void show_banner();

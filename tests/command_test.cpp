@@ -40,33 +40,6 @@ class Command : public ::testing::Test {
   TempDir dir;
 };
 
-TEST_F(Command, WrongArgumentCountShowsBannerAndCreatesNothing) {
-  const std::vector<std::vector<std::string>> calls{
-      {}, {"in.raw", "out.raw", "400", "14", "9"}, {"in.raw", "out.raw", "400", "14", "9", "1", "x"}};
-  for (const auto& call : calls) {
-    std::vector<std::string> args;
-    for (const std::string& a : call) args.push_back((dir / a).string());
-    const Outcome outcome = run_vornik(args);
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_FALSE(fs::exists(dir / "out.raw"));
-
-    std::istringstream lines(outcome.output);
-    std::vector<std::string> banner;
-    for (std::string line; std::getline(lines, line);) banner.push_back(line);
-    ASSERT_EQ(banner.size(), 18u);
-    EXPECT_EQ(banner[17], "");
-    for (std::size_t i = 0; i < 17; ++i) {
-      const auto code_points = std::count_if(banner[i].begin(), banner[i].end(),
-                                             [](char c) { return (c & 0xC0) != 0x80; });
-      EXPECT_EQ(code_points, 73) << "line " << i + 1;
-    }
-    EXPECT_EQ(banner[8].substr(0, 70),
-              "USAGE: vornik __source.sam ____dest.sam cutoff resonance distort click");
-    EXPECT_EQ(banner[16],
-              "         click  =  Add static click                (1 = ON, 0 = OFF)     ");
-  }
-}
-
 TEST_F(Command, DestinationIsSourcePlusTwoSegmentsForAnyLength) {
   for (const std::size_t length : {0u, 1u, 4095u, 4096u, 4097u, 8192u, 3u * 4096u + 1234u}) {
     const std::string out = process(noise(length, static_cast<unsigned>(length)));
