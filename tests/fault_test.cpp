@@ -10,14 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "dsp/buffers.h"
 #include "platform.h"
 #include "process.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::size_t BLOCK = 4096;
 
 #ifdef SIGPIPE
 constexpr int STOPPED_BY_SIGPIPE = 128 + SIGPIPE;
@@ -36,7 +35,7 @@ class Fault : public ::testing::Test {
 
   TempDir dir;
   const fs::path source_path = dir / "in.raw";
-  const std::string source = noise(5 * BLOCK + 777, 3);
+  const std::string source = noise(5 * BLOCK_BYTES + 777, 3);
 };
 
 TEST_F(Fault, FullDeviceFails) {
@@ -154,7 +153,7 @@ TEST_F(Fault, PipeSourceGivesTheSameBytesAsAFile) {
         "{ dd bs=1000 count=1 status=none; sleep 0.2; dd bs=999 status=none; } < " +
         shell_word(dir / "part.raw") + " | \"$VORNIK\" /dev/stdin /dev/stdout 400 14 9 1 | cat");
     EXPECT_EQ(piped.status, 0) << length;
-    EXPECT_EQ(piped.output.size(), length + 3000) << length;
+    EXPECT_EQ(piped.output.size(), length + 2 * BURST_BYTES) << length;
     EXPECT_EQ(piped.output, from_file) << length;
   }
 }
@@ -163,7 +162,7 @@ TEST_F(Fault, PipeSourceGivesTheSameBytesAsAFile) {
 // ignored (inherited from the caller) its writes fail and it must say so.
 TEST_F(Fault, ReaderClosingEarlyNeverLooksLikeSuccess) {
   SKIP_ON_WINDOWS("no POSIX shell, head or SIGPIPE");
-  write_file(dir / "long.raw", noise(200 * BLOCK, 6));
+  write_file(dir / "long.raw", noise(200 * BLOCK_BYTES, 6));
   for (const bool ignore_sigpipe : {false, true}) {
     // timeout turns a hang into status 124, which the checks below reject.
     const Outcome outcome = run_shell(
@@ -178,7 +177,7 @@ TEST_F(Fault, ReaderClosingEarlyNeverLooksLikeSuccess) {
       EXPECT_TRUE(status == 255 || status == STOPPED_BY_SIGPIPE) << status;
     }
   }
-  EXPECT_EQ(read_file(dir / "long.raw"), noise(200 * BLOCK, 6));
+  EXPECT_EQ(read_file(dir / "long.raw"), noise(200 * BLOCK_BYTES, 6));
 }
 
 }  // namespace

@@ -11,14 +11,12 @@
 #include <iostream>
 #include <map>
 
+#include "dsp/buffers.h"
 #include "process.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::uint64_t BLOCK = 4096;
-constexpr std::uint64_t BURST = 1500;
 
 // A file of `length` bytes, zero (and unallocated) except for `pieces`.
 void write_sparse(const fs::path& path, std::uint64_t length,
@@ -86,29 +84,29 @@ class LargeInput : public ::testing::Test {
   // and the length is the source's plus 3000.
   void check_sparse_run(std::uint64_t full_blocks, std::size_t tail,
                         const std::vector<std::uint64_t>& marked) {
-    const std::uint64_t length = full_blocks * BLOCK + tail;
+    const std::uint64_t length = full_blocks * BLOCK_BYTES + tail;
     std::map<std::uint64_t, std::string> source_pieces;
     std::map<std::uint64_t, std::string> expected;
     std::string bursts;
     for (const std::uint64_t block : marked) {
-      const std::string bytes = noise(BLOCK, static_cast<unsigned>(block));
+      const std::string bytes = noise(BLOCK_BYTES, static_cast<unsigned>(block));
       const std::string out = alone(bytes);
-      ASSERT_EQ(out.size(), BLOCK + 2 * BURST);
-      const std::string processed = out.substr(BURST, BLOCK);
-      ASSERT_NE(processed, std::string(BLOCK, '\0')) << "noise must not come out silent";
-      source_pieces[block * BLOCK] = bytes;
-      expected[BURST + block * BLOCK] = processed;
+      ASSERT_EQ(out.size(), BLOCK_BYTES + 2 * BURST_BYTES);
+      const std::string processed = out.substr(BURST_BYTES, BLOCK_BYTES);
+      ASSERT_NE(processed, std::string(BLOCK_BYTES, '\0')) << "noise must not come out silent";
+      source_pieces[block * BLOCK_BYTES] = bytes;
+      expected[BURST_BYTES + block * BLOCK_BYTES] = processed;
       bursts = out;
     }
     const std::string tail_bytes = noise(tail, 77);
     const std::string tail_out = alone(tail_bytes);
-    ASSERT_EQ(tail_out.size(), tail + 2 * BURST);
-    ASSERT_NE(tail_out.substr(BURST, tail), std::string(tail, '\0'));
-    source_pieces[full_blocks * BLOCK] = tail_bytes;
-    expected[BURST + full_blocks * BLOCK] = tail_out.substr(BURST, tail);
+    ASSERT_EQ(tail_out.size(), tail + 2 * BURST_BYTES);
+    ASSERT_NE(tail_out.substr(BURST_BYTES, tail), std::string(tail, '\0'));
+    source_pieces[full_blocks * BLOCK_BYTES] = tail_bytes;
+    expected[BURST_BYTES + full_blocks * BLOCK_BYTES] = tail_out.substr(BURST_BYTES, tail);
     // With click on both bursts depend only on the noise generator.
-    expected[0] = bursts.substr(0, BURST);
-    expected[BURST + length] = bursts.substr(bursts.size() - BURST);
+    expected[0] = bursts.substr(0, BURST_BYTES);
+    expected[BURST_BYTES + length] = bursts.substr(bursts.size() - BURST_BYTES);
 
     write_sparse(dir / "big.raw", length, source_pieces);
     SparseChecker checker(expected);
@@ -119,7 +117,7 @@ class LargeInput : public ::testing::Test {
           return true;
         });
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(checker.size(), length + 2 * BURST);
+    EXPECT_EQ(checker.size(), length + 2 * BURST_BYTES);
     EXPECT_EQ(checker.mismatches(), 0u) << "first at output byte " << checker.first_mismatch();
     EXPECT_EQ(fs::file_size(dir / "big.raw"), length);
   }
@@ -137,7 +135,7 @@ TEST_F(LargeInput, SourceBeyond32767BlocksIsProcessedWhole) {
 // Past 4 GiB a 32-bit length wraps: the blocks on either side of 2^32, the
 // last full block and the final pass must still land in place.
 TEST_F(LargeInput, SourceOver4GiBIsProcessedWhole) {
-  constexpr std::uint64_t blocks_in_4gib = (std::uint64_t{1} << 32) / BLOCK;
+  constexpr std::uint64_t blocks_in_4gib = (std::uint64_t{1} << 32) / BLOCK_BYTES;
   check_sparse_run(blocks_in_4gib + 3, 1234,
                    {0, blocks_in_4gib - 1, blocks_in_4gib, blocks_in_4gib + 2});
 }
@@ -149,10 +147,11 @@ TEST_F(LargeInput, SourceOver4GiBIsProcessedWhole) {
 // opened, measured and read. The reader then stops, as a reader that has
 // seen enough does.
 TEST_F(LargeInput, SourceOver4GiBOpensAndStreams) {
-  const std::uint64_t length = (std::uint64_t{1} << 32) + 3 * BLOCK;
-  const std::string first_block = noise(BLOCK, 11);
-  const std::string expected = alone(first_block).substr(0, BURST + BLOCK);
-  write_sparse(dir / "big.raw", length, {{0, first_block}, {length - BLOCK, noise(BLOCK, 12)}});
+  const std::uint64_t length = (std::uint64_t{1} << 32) + 3 * BLOCK_BYTES;
+  const std::string first_block = noise(BLOCK_BYTES, 11);
+  const std::string expected = alone(first_block).substr(0, BURST_BYTES + BLOCK_BYTES);
+  write_sparse(dir / "big.raw", length,
+               {{0, first_block}, {length - BLOCK_BYTES, noise(BLOCK_BYTES, 12)}});
   ASSERT_EQ(fs::file_size(dir / "big.raw"), length);
 
   std::string received;
@@ -173,11 +172,11 @@ TEST_F(LargeInput, PeakMemoryDoesNotGrowWithTheSource) {
   long peak_kib[2];
   const std::uint64_t lengths[2] = {std::uint64_t{1} << 20, std::uint64_t{256} << 20};
   for (int i = 0; i < 2; ++i) {
-    write_sparse(dir / "big.raw", lengths[i], {{lengths[i] / 2, noise(BLOCK, 1)}});
+    write_sparse(dir / "big.raw", lengths[i], {{lengths[i] / 2, noise(BLOCK_BYTES, 1)}});
     const Outcome outcome = run_vornik(
         {(dir / "big.raw").string(), (dir / "out.raw").string(), "400", "14", "9", "1"});
     ASSERT_EQ(outcome.status, 0);
-    ASSERT_EQ(fs::file_size(dir / "out.raw"), lengths[i] + 2 * BURST);
+    ASSERT_EQ(fs::file_size(dir / "out.raw"), lengths[i] + 2 * BURST_BYTES);
     if (outcome.peak_rss_kib < 0) {
       GTEST_SKIP() << "this system reports no peak memory of a child that has ended (wine)";
     }

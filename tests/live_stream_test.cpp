@@ -7,16 +7,15 @@
 
 #include <string>
 
+#include "dsp/buffers.h"
 #include "process.h"
 
 namespace {
 
-constexpr std::size_t BLOCK = 4096;
-constexpr std::size_t BURST = 1500;
 constexpr int WAIT_LIMIT_MS = 60000;
 
 TEST(LiveStream, EachBlockComesOutBeforeTheNextIsSent) {
-  const std::string source = noise(6 * BLOCK + 321, 21);
+  const std::string source = noise(6 * BLOCK_BYTES + 321, 21);
   TempDir dir;
   write_file(dir / "s.raw", source);
   ASSERT_EQ(run_vornik({(dir / "s.raw").string(), (dir / "o.raw").string(), "400", "14", "9",
@@ -27,13 +26,13 @@ TEST(LiveStream, EachBlockComesOutBeforeTheNextIsSent) {
 
   PipedCommand command({"-", "-", "400", "14", "9", "1"});
   for (std::size_t block = 0; block < 6; ++block) {
-    ASSERT_TRUE(command.send(source.substr(block * BLOCK, BLOCK)));
-    ASSERT_TRUE(command.receive_until(BURST + (block + 1) * BLOCK, WAIT_LIMIT_MS))
+    ASSERT_TRUE(command.send(source.substr(block * BLOCK_BYTES, BLOCK_BYTES)));
+    ASSERT_TRUE(command.receive_until(BURST_BYTES + (block + 1) * BLOCK_BYTES, WAIT_LIMIT_MS))
         << "block " << block << "'s output did not come while the command waited for more";
   }
-  ASSERT_TRUE(command.send(source.substr(6 * BLOCK)));
+  ASSERT_TRUE(command.send(source.substr(6 * BLOCK_BYTES)));
   command.end_input();
-  EXPECT_TRUE(command.receive_until(source.size() + 2 * BURST, WAIT_LIMIT_MS));
+  EXPECT_TRUE(command.receive_until(source.size() + 2 * BURST_BYTES, WAIT_LIMIT_MS));
   EXPECT_EQ(command.wait(), 0);
   EXPECT_EQ(command.received(), from_file);
 }

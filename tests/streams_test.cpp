@@ -11,14 +11,13 @@
 #include <filesystem>
 #include <string>
 
+#include "dsp/buffers.h"
 #include "platform.h"
 #include "process.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::size_t BLOCK = 4096;
 
 class Streams : public ::testing::Test {
  protected:
@@ -43,7 +42,7 @@ class Streams : public ::testing::Test {
   }
 
   TempDir dir;
-  const std::string source = noise(3 * BLOCK + 555, 8);
+  const std::string source = noise(3 * BLOCK_BYTES + 555, 8);
 };
 
 // Each row makes the source some way and names it again, by another route,
@@ -89,7 +88,7 @@ TEST_F(Streams, DestinationAliasingTheSourceIsRefusedAtOnce) {
 TEST_F(Streams, OneBlockDeviceAsBothIsRefusedUntouched) {
   if (!running_as_root()) GTEST_SKIP() << "setting up a loop device needs root";
   if (run_shell("command -v losetup >/dev/null").status != 0) GTEST_SKIP() << "no losetup";
-  write_file(dir / "img.raw", noise(8 * BLOCK, 4));
+  write_file(dir / "img.raw", noise(8 * BLOCK_BYTES, 4));
   const Outcome attached = shell("losetup -f --show img.raw");
   if (attached.status != 0) GTEST_SKIP() << "losetup cannot attach here: " << attached.errors;
   const std::string device = attached.output.substr(0, attached.output.find('\n'));
@@ -97,7 +96,7 @@ TEST_F(Streams, OneBlockDeviceAsBothIsRefusedUntouched) {
       shell("timeout 10 \"$VORNIK\" " + device + " " + device + " 400 14 9 1; st=$?; losetup -d " +
             device + "; exit $st");
   EXPECT_EQ(outcome.status, 255) << outcome.errors;
-  EXPECT_EQ(read_file(dir / "img.raw"), noise(8 * BLOCK, 4));
+  EXPECT_EQ(read_file(dir / "img.raw"), noise(8 * BLOCK_BYTES, 4));
 }
 
 // Passed descriptors as they stand: the caller's offsets, append mode and
