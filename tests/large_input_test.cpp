@@ -18,6 +18,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A run over hundreds of MiB takes minutes under an emulator: it may go on
+// for nearly as long as ctest lets its test run (900 s, and 3600 s for the
+// one over 4 GiB) before the helpers stop it.
+constexpr int LONG_RUN_LIMIT_S = 840;
+constexpr int RUN_OVER_4GIB_LIMIT_S = 3540;
+
 // A file of `length` bytes, zero (and unallocated) except for `pieces`.
 void write_sparse(const fs::path& path, std::uint64_t length,
                   const std::map<std::uint64_t, std::string>& pieces) {
@@ -83,7 +89,7 @@ class LargeInput : public ::testing::Test {
   // does alone, the tail's final pass likewise, everything else is silent,
   // and the length is the source's plus 3000.
   void check_sparse_run(std::uint64_t full_blocks, std::size_t tail,
-                        const std::vector<std::uint64_t>& marked) {
+                        const std::vector<std::uint64_t>& marked, int limit_s) {
     const std::uint64_t length = full_blocks * BLOCK_BYTES + tail;
     std::map<std::uint64_t, std::string> source_pieces;
     std::map<std::uint64_t, std::string> expected;
@@ -115,7 +121,8 @@ class LargeInput : public ::testing::Test {
         [&](const char* bytes, std::size_t count) {
           checker.take(bytes, count);
           return true;
-        });
+        },
+        limit_s);
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(checker.size(), length + 2 * BURST_BYTES);
     EXPECT_EQ(checker.mismatches(), 0u) << "first at output byte " << checker.first_mismatch();
@@ -129,7 +136,7 @@ class LargeInput : public ::testing::Test {
 // the last representable block, the first one beyond it, the last full block
 // and the final pass all land in place.
 TEST_F(LargeInput, SourceBeyond32767BlocksIsProcessedWhole) {
-  check_sparse_run(32769, 1000, {0, 32766, 32767, 32768});
+  check_sparse_run(32769, 1000, {0, 32766, 32767, 32768}, LONG_RUN_LIMIT_S);
 }
 
 // Past 4 GiB a 32-bit length wraps: the blocks on either side of 2^32, the
@@ -137,7 +144,8 @@ TEST_F(LargeInput, SourceBeyond32767BlocksIsProcessedWhole) {
 TEST_F(LargeInput, SourceOver4GiBIsProcessedWhole) {
   constexpr std::uint64_t blocks_in_4gib = (std::uint64_t{1} << 32) / BLOCK_BYTES;
   check_sparse_run(blocks_in_4gib + 3, 1234,
-                   {0, blocks_in_4gib - 1, blocks_in_4gib, blocks_in_4gib + 2});
+                   {0, blocks_in_4gib - 1, blocks_in_4gib, blocks_in_4gib + 2},
+                   RUN_OVER_4GIB_LIMIT_S);
 }
 
 // Opening and measuring a source of 4 GiB or more needs 64-bit file offsets,
@@ -174,7 +182,8 @@ TEST_F(LargeInput, PeakMemoryDoesNotGrowWithTheSource) {
   for (int i = 0; i < 2; ++i) {
     write_sparse(dir / "big.raw", lengths[i], {{lengths[i] / 2, noise(BLOCK_BYTES, 1)}});
     const Outcome outcome = run_vornik(
-        {(dir / "big.raw").string(), (dir / "out.raw").string(), "400", "14", "9", "1"});
+        {(dir / "big.raw").string(), (dir / "out.raw").string(), "400", "14", "9", "1"}, nullptr,
+        LONG_RUN_LIMIT_S);
     ASSERT_EQ(outcome.status, 0);
     ASSERT_EQ(fs::file_size(dir / "out.raw"), lengths[i] + 2 * BURST_BYTES);
     if (outcome.peak_rss_kib < 0) {

@@ -26,17 +26,24 @@ using OutputSink = std::function<bool(const char* bytes, std::size_t count)>;
 // output: /dev/stdout, or "-" on Windows, which has no such name.
 extern const char* const standard_output_name;
 
+// How long a child may run before the helpers below stop it, with any
+// processes it started, and throw. The ordinary tests' children end within
+// seconds even emulated; the limit stays below those tests' own (300 s), so
+// a hang fails the test naming the command and leaves no process behind.
+inline constexpr int CHILD_TIME_LIMIT_S = 120;
+
 // Runs the command with these arguments (not through a shell). Its standard
 // input is empty.
 Outcome run_vornik(const std::vector<std::string>& args);
 
 // As above, but hands standard output to `sink` as it arrives instead of
-// keeping it, for outputs too large to hold.
-Outcome run_vornik(const std::vector<std::string>& args, const OutputSink& sink);
+// keeping it, for outputs too large to hold; and lets it run for `limit_s`.
+Outcome run_vornik(const std::vector<std::string>& args, const OutputSink& sink,
+                   int limit_s = CHILD_TIME_LIMIT_S);
 
 // Runs a /bin/sh command line; $VORNIK names the command. Not on Windows,
 // which has no POSIX shell: the tests that need one skip themselves there.
-Outcome run_shell(const std::string& line);
+Outcome run_shell(const std::string& line, int limit_s = CHILD_TIME_LIMIT_S);
 
 // The command with a pipe into its standard input and one out of its
 // standard output, for tests that feed it while it runs.
@@ -55,7 +62,8 @@ class PipedCommand {
   // when `limit_ms` milliseconds pass with nothing new, or the output ends.
   bool receive_until(std::size_t total, int limit_ms);
   const std::string& received() const { return received_; }
-  // Waits for the command to end; its exit status.
+  // Waits for the command to end; its exit status. Stops it and throws when
+  // it runs on for CHILD_TIME_LIMIT_S.
   int wait();
 
  private:

@@ -8,9 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -36,14 +40,72 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 }
 
 // Started with posix_spawn rather than fork and exec: a test program that
-// runs under qemu-user as a 32-bit x86 process hangs in fork. Destroys the
-// file actions; 0 when started, else the error number.
+// runs under qemu-user as a 32-bit x86 process hangs in fork. The child
+// leads a process group of its own, so that stopping it stops whatever it
+// started too (a shell line's commands). Destroys the file actions; 0 when
+// started, else the error number.
 int spawn(std::vector<std::string> argv, posix_spawn_file_actions_t& actions, pid_t& pid) {
   std::vector<std::string> env = child_environment();
-  const int failed = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr,
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  const int failed = posix_spawn(&pid, argv[0].c_str(), &actions, &attributes,
                                  pointers(argv).data(), pointers(env).data());
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return failed;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds left until `deadline`, for poll: 0 once it has passed.
+int ms_until(Clock::time_point deadline) {
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Reaps the child if it ends by `deadline`; false if it is still running.
+bool reap_by(pid_t pid, Clock::time_point deadline, int& status, struct rusage& usage) {
+  auto nap = std::chrono::microseconds(100);
+  for (;;) {
+    const pid_t reaped = wait4(pid, &status, WNOHANG, &usage);
+    if (reaped == pid || (reaped < 0 && errno != EINTR)) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(nap);
+    nap = std::min(nap * 2, std::chrono::microseconds(20000));
+  }
+}
+
+// Stops the child and everything it started (its process group outlives
+// it while any of them runs), and reaps the child unless that is done.
+void stop(pid_t pid) {
+  kill(-pid, SIGKILL);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+// Reaps the child if it ends by `deadline`; else stops it and returns false.
+bool reap_or_stop(pid_t pid, Clock::time_point deadline, int& status, struct rusage& usage) {
+  if (reap_by(pid, deadline, status, usage)) return true;
+  stop(pid);
+  return false;
+}
+
+Clock::time_point piped_deadline() {
+  return Clock::now() + std::chrono::seconds(CHILD_TIME_LIMIT_S);
+}
+
+std::string overran(const std::vector<std::string>& argv, int limit_s) {
+  std::string words;
+  for (const std::string& word : argv) words += (words.empty() ? "" : " ") + word;
+  return words + ": still running after " + std::to_string(limit_s) + " s; stopped";
+}
+
+int exit_status(int status) {
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 std::vector<std::string> command_line(const std::vector<std::string>& args) {
@@ -52,7 +114,7 @@ std::vector<std::string> command_line(const std::vector<std::string>& args) {
   return argv;
 }
 
-Outcome run_child(std::vector<std::string> argv, const OutputSink& sink) {
+Outcome run_child(std::vector<std::string> argv, const OutputSink& sink, int limit_s) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
   // Standard error is small: a file read after the child ends is enough.
@@ -73,10 +135,18 @@ Outcome run_child(std::vector<std::string> argv, const OutputSink& sink) {
     std::fclose(errors);
     throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(failed));
   }
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(limit_s);
   Outcome outcome{-1, {}, {}, 0};
   char chunk[65536];
-  ssize_t got;
-  while ((got = read(pipe_fds[0], chunk, sizeof chunk)) > 0) {
+  bool in_time = true;
+  for (;;) {
+    pollfd ready{pipe_fds[0], POLLIN, 0};
+    const int polled = poll(&ready, 1, ms_until(deadline));
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled == 0) in_time = false;
+    if (polled <= 0) break;
+    const ssize_t got = read(pipe_fds[0], chunk, sizeof chunk);
+    if (got <= 0) break;
     if (sink) {
       if (!sink(chunk, static_cast<std::size_t>(got))) break;
     } else {
@@ -86,8 +156,14 @@ Outcome run_child(std::vector<std::string> argv, const OutputSink& sink) {
   close(pipe_fds[0]);
   int status = 0;
   struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  // Output still open at the deadline is a run that has not ended, even when
+  // the child has and something it started holds the pipe.
+  if (!in_time || !reap_by(pid, deadline, status, usage)) {
+    stop(pid);
+    std::fclose(errors);
+    throw std::runtime_error(overran(argv, limit_s));
+  }
+  outcome.status = exit_status(status);
   outcome.peak_rss_kib = usage.ru_maxrss;
   std::rewind(errors);
   for (int c; (c = std::fgetc(errors)) != EOF;) outcome.errors += static_cast<char>(c);
@@ -99,12 +175,12 @@ Outcome run_child(std::vector<std::string> argv, const OutputSink& sink) {
 
 Outcome run_vornik(const std::vector<std::string>& args) { return run_vornik(args, nullptr); }
 
-Outcome run_vornik(const std::vector<std::string>& args, const OutputSink& sink) {
-  return run_child(command_line(args), sink);
+Outcome run_vornik(const std::vector<std::string>& args, const OutputSink& sink, int limit_s) {
+  return run_child(command_line(args), sink, limit_s);
 }
 
-Outcome run_shell(const std::string& line) {
-  return run_child({"/bin/sh", "-c", line}, nullptr);
+Outcome run_shell(const std::string& line, int limit_s) {
+  return run_child({"/bin/sh", "-c", line}, nullptr, limit_s);
 }
 
 PipedCommand::PipedCommand(const std::vector<std::string>& args) {
@@ -137,7 +213,11 @@ PipedCommand::PipedCommand(const std::vector<std::string>& args) {
 PipedCommand::~PipedCommand() {
   end_input();
   if (output_ >= 0) close(static_cast<int>(output_));
-  if (process_ >= 0) wait();
+  if (process_ >= 0) {
+    int status = 0;
+    struct rusage usage {};
+    reap_or_stop(static_cast<pid_t>(process_), piped_deadline(), status, usage);
+  }
 }
 
 bool PipedCommand::send(const std::string& bytes) {
@@ -168,8 +248,12 @@ bool PipedCommand::receive_until(std::size_t total, int limit_ms) {
 }
 
 int PipedCommand::wait() {
-  int status = 0;
-  waitpid(static_cast<pid_t>(process_), &status, 0);
+  const auto pid = static_cast<pid_t>(process_);
   process_ = -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  int status = 0;
+  struct rusage usage {};
+  if (!reap_or_stop(pid, piped_deadline(), status, usage)) {
+    throw std::runtime_error(overran({VORNIK_BIN, "(piped)"}, CHILD_TIME_LIMIT_S));
+  }
+  return exit_status(status);
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <psapi.h>
 
+#include <atomic>
 #include <stdexcept>
 
 const char* const standard_output_name = "-";
@@ -74,11 +75,45 @@ HANDLE start_command(const std::vector<std::string>& args, HANDLE input, HANDLE 
   return info.hProcess;
 }
 
+// Ends the process if it is still running `limit_s` seconds after the
+// watchdog is made.
+class Watchdog {
+ public:
+  Watchdog(HANDLE process, int limit_s) : process_(process) {
+    RegisterWaitForSingleObject(&wait_, process, expired, this,
+                                static_cast<DWORD>(limit_s) * 1000, WT_EXECUTEONLYONCE);
+  }
+  // Waits for a callback that has started to finish.
+  ~Watchdog() {
+    if (wait_ != nullptr) UnregisterWaitEx(wait_, INVALID_HANDLE_VALUE);
+  }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+  bool fired() const { return fired_; }
+
+ private:
+  static void CALLBACK expired(void* self, BOOLEAN timed_out) {
+    if (!timed_out) return;
+    auto* watchdog = static_cast<Watchdog*>(self);
+    watchdog->fired_ = true;
+    TerminateProcess(watchdog->process_, 1);
+  }
+
+  HANDLE process_;
+  HANDLE wait_ = nullptr;
+  std::atomic<bool> fired_{false};
+};
+
+std::string overran(int limit_s) {
+  return std::string(VORNIK_BIN) + ": still running after " + std::to_string(limit_s) +
+         " s; stopped";
+}
+
 }  // namespace
 
 Outcome run_vornik(const std::vector<std::string>& args) { return run_vornik(args, nullptr); }
 
-Outcome run_vornik(const std::vector<std::string>& args, const OutputSink& sink) {
+Outcome run_vornik(const std::vector<std::string>& args, const OutputSink& sink, int limit_s) {
   // The child inherits the pipe's write end as its standard output and the
   // null device as its standard input; the read end stays here only.
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -106,9 +141,10 @@ Outcome run_vornik(const std::vector<std::string>& args, const OutputSink& sink)
 
   Handle process{start_command(args, null_input.h, write_end.h, errors.h)};
   // Only the child may hold the write end now, so the reads below end when
-  // the child does.
+  // the child does, or when the watchdog ends it.
   write_end.close();
   null_input.close();
+  Watchdog watchdog(process.h, limit_s);
 
   Outcome outcome{-1, {}, {}, 0};
   char chunk[65536];
@@ -122,6 +158,7 @@ Outcome run_vornik(const std::vector<std::string>& args, const OutputSink& sink)
   }
   read_end.close();
   WaitForSingleObject(process.h, INFINITE);
+  if (watchdog.fired()) throw std::runtime_error(overran(limit_s));
   DWORD code = 0;
   GetExitCodeProcess(process.h, &code);
   outcome.status = static_cast<int>(code);
@@ -138,7 +175,7 @@ Outcome run_vornik(const std::vector<std::string>& args, const OutputSink& sink)
   return outcome;
 }
 
-Outcome run_shell(const std::string& line) {
+Outcome run_shell(const std::string& line, int) {
   throw std::logic_error("no POSIX shell on Windows to run: " + line);
 }
 
@@ -166,7 +203,13 @@ PipedCommand::PipedCommand(const std::vector<std::string>& args) {
 PipedCommand::~PipedCommand() {
   end_input();
   if (output_ != -1) CloseHandle(reinterpret_cast<HANDLE>(output_));
-  if (process_ != -1) wait();
+  if (process_ != -1) {
+    const HANDLE process = reinterpret_cast<HANDLE>(process_);
+    if (WaitForSingleObject(process, CHILD_TIME_LIMIT_S * 1000) != WAIT_OBJECT_0) {
+      TerminateProcess(process, 1);
+    }
+    CloseHandle(process);
+  }
 }
 
 bool PipedCommand::send(const std::string& bytes) {
@@ -215,10 +258,14 @@ bool PipedCommand::receive_until(std::size_t total, int limit_ms) {
 
 int PipedCommand::wait() {
   const HANDLE process = reinterpret_cast<HANDLE>(process_);
-  WaitForSingleObject(process, INFINITE);
+  process_ = -1;
+  if (WaitForSingleObject(process, CHILD_TIME_LIMIT_S * 1000) != WAIT_OBJECT_0) {
+    TerminateProcess(process, 1);
+    CloseHandle(process);
+    throw std::runtime_error(overran(CHILD_TIME_LIMIT_S));
+  }
   DWORD code = 0;
   GetExitCodeProcess(process, &code);
   CloseHandle(process);
-  process_ = -1;
   return static_cast<int>(code);
 }
