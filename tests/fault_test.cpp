@@ -39,7 +39,7 @@ class Fault : public ::testing::Test {
 };
 
 TEST_F(Fault, FullDeviceFails) {
-  SKIP_ON_WINDOWS("it has no device that is always full like /dev/full");
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full, a device that is always full";
   EXPECT_EQ(run_to("/dev/full"), 255);
   EXPECT_EQ(read_file(source_path), source);
 }
@@ -102,7 +102,9 @@ TEST_F(Fault, ReadOnlyDestinationFailsUnchanged) {
 
 // /proc/self/mem opens, but reading it at offset 0 (never mapped) fails.
 TEST_F(Fault, SourceWhoseReadFailsFails) {
-  SKIP_ON_WINDOWS("no /proc/self/mem to give a source that opens but cannot be read");
+  if (!fs::exists("/proc/self/mem")) {
+    GTEST_SKIP() << "no /proc/self/mem to give a source that opens but cannot be read";
+  }
   EXPECT_EQ(run("/proc/self/mem", dir / "out.raw"), 255);
 }
 
@@ -162,6 +164,7 @@ TEST_F(Fault, PipeSourceGivesTheSameBytesAsAFile) {
 // ignored (inherited from the caller) its writes fail and it must say so.
 TEST_F(Fault, ReaderClosingEarlyNeverLooksLikeSuccess) {
   SKIP_ON_WINDOWS("no POSIX shell, head or SIGPIPE");
+  if (!on_path("timeout")) GTEST_SKIP() << "no timeout on PATH to bound the run with";
   write_file(dir / "long.raw", noise(200 * BLOCK_BYTES, 6));
   for (const bool ignore_sigpipe : {false, true}) {
     // timeout turns a hang into status 124, which the checks below reject.

@@ -6,16 +6,30 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #ifndef _WIN32
 #include <unistd.h>
 #endif
+
+#include "process.h"
 
 #ifdef _WIN32
 #define SKIP_ON_WINDOWS(why) GTEST_SKIP() << "not on Windows: " << why
 #else
 #define SKIP_ON_WINDOWS(why) static_cast<void>(0)
 #endif
+
+// Whether the POSIX shell finds `program` on PATH; never on Windows, where
+// the helpers have no such shell to run it with.
+inline bool on_path(const std::string& program) {
+#ifdef _WIN32
+  static_cast<void>(program);
+  return false;
+#else
+  return run_shell("command -v " + program + " >/dev/null 2>&1").status == 0;
+#endif
+}
 
 // True for a POSIX superuser, whom folder permissions do not stop; false on
 // Windows.

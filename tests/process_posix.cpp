@@ -164,7 +164,11 @@ Outcome run_child(std::vector<std::string> argv, const OutputSink& sink, int lim
     throw std::runtime_error(overran(argv, limit_s));
   }
   outcome.status = exit_status(status);
+#ifdef __APPLE__
+  outcome.peak_rss_kib = usage.ru_maxrss / 1024;  // in bytes there, kilobytes elsewhere
+#else
   outcome.peak_rss_kib = usage.ru_maxrss;
+#endif
   std::rewind(errors);
   for (int c; (c = std::fgetc(errors)) != EOF;) outcome.errors += static_cast<char>(c);
   std::fclose(errors);

@@ -52,6 +52,7 @@ class Streams : public ::testing::Test {
 // a link or through .. is Fault.SameFileAsSourceIsRefusedUntouched, which
 // runs on every platform.)
 TEST_F(Streams, DestinationAliasingTheSourceIsRefusedAtOnce) {
+  if (!on_path("timeout")) GTEST_SKIP() << "no timeout on PATH to bound each run with";
   const struct {
     const char* what;
     const char* line;  // V SOURCE DEST runs the command under a timeout
@@ -87,7 +88,8 @@ TEST_F(Streams, DestinationAliasingTheSourceIsRefusedAtOnce) {
 // A loop device set up over an image: the same block device by two paths.
 TEST_F(Streams, OneBlockDeviceAsBothIsRefusedUntouched) {
   if (!running_as_root()) GTEST_SKIP() << "setting up a loop device needs root";
-  if (run_shell("command -v losetup >/dev/null").status != 0) GTEST_SKIP() << "no losetup";
+  if (!on_path("losetup")) GTEST_SKIP() << "no losetup on PATH";
+  if (!on_path("timeout")) GTEST_SKIP() << "no timeout on PATH to bound the run with";
   write_file(dir / "img.raw", noise(8 * BLOCK_BYTES, 4));
   const Outcome attached = shell("losetup -f --show img.raw");
   if (attached.status != 0) GTEST_SKIP() << "losetup cannot attach here: " << attached.errors;
@@ -162,6 +164,9 @@ TEST_F(Streams, SocketsWorkAsPipesDo) {
 // The command never reads its destination, so one it may only write works.
 TEST_F(Streams, WriteOnlyDestinationIsWritten) {
   // As root the permission would not be tested: run as nobody then.
+  if (running_as_root() && !on_path("setpriv")) {
+    GTEST_SKIP() << "running as root, with no setpriv on PATH to run the command as nobody";
+  }
   const std::string as_user =
       running_as_root() ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
   fs::permissions(dir.path(), fs::perms::all);
