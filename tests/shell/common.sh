@@ -37,13 +37,7 @@ use_built_command() {
 # Prints the shell block that follows the line `<!-- recipe: NAME -->` in the
 # README, so the test runs exactly what the reader copies.
 recipe() {
-  count=$(grep -c -x -F "<!-- recipe: $1 -->" "$src/README.md" || true)
-  [ "$count" = 1 ] || fail "README has $count recipes named $1, not one"
-  awk -v marker="<!-- recipe: $1 -->" '
-    $0 == marker { armed = 1; next }
-    armed && /^```/ { if (inside) exit; inside = 1; next }
-    inside { print }
-  ' "$src/README.md"
+  sh "$src/scripts/recipe" "$1" || fail "no recipe $1 in the README"
 }
 
 # Runs recipe NAME with `bash -e` in folder DIR (default: the scratch folder).
@@ -52,7 +46,6 @@ recipe() {
 # through the link would record the scratch path in the build's cache.
 run_recipe() {
   code=$(recipe "$1")
-  [ -n "$code" ] || fail "recipe $1 is empty"
   (cd -P "${2:-$work}" && bash -e -P -c "$code")
 }
 
