@@ -5,12 +5,14 @@
 need mandoc man
 page=$src/docs/vornik.1
 
-# mandoc notes on the side that its database of installed pages is out of
-# date when it cannot look up a cross-reference: that is about this machine,
-# not the page.
+# mandoc also checks each cross-reference against the pages installed here:
+# it notes that its database is out of date, or that a page it names (ssh(1),
+# say) is not installed. Those are about this machine, not the page; any
+# other message, or an error status (2 or more), fails.
 status=0
 mandoc -T lint "$page" >"$work/lint" 2>&1 || status=$?
-if grep -v 'outdated mandoc.db' "$work/lint" >&2 || [ "$status" != 0 ]; then
+if grep -v -e 'outdated mandoc.db' -e 'STYLE: referenced manual not found: Xr ' "$work/lint" >&2 ||
+  [ "$status" -ge 2 ]; then
   fail "mandoc -T lint finds something in the manual page (status $status)"
 fi
 

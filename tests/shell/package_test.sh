@@ -13,7 +13,7 @@ rm -f "$build"/$deb_glob
 # --simulate, so the test leaves the machine as it was.
 real_apt_get=$(command -v apt-get)
 use_package_stand_ins
-printf '#!/bin/sh\ncase "$*" in *.deb) exec %s --simulate "$@" ;; esac\n%s\n' \
+printf '#!/bin/sh\ncase "$*" in *.deb) exec %s --simulate --reinstall "$@" ;; esac\n%s\n' \
   "$real_apt_get" "$(sed -n 2p "$work/bin/apt-get")" >"$work/bin/apt-get"
 if ! run_recipe package >"$work/out" 2>&1; then
   cat "$work/out" >&2
@@ -22,7 +22,9 @@ fi
 for tool in dpkg-dev file; do
   installed_packages | grep -q -x "$tool" || fail "the recipe does not install $tool"
 done
-grep -q "^Inst vornik ($version" "$work/out" || { cat "$work/out" >&2; fail "apt would not take it"; }
+# (--reinstall, so that apt says it would take it where it is installed already.)
+grep -E -q "^(Re)?[Ii]nst vornik (\[[^]]*\] )?\($version" "$work/out" ||
+  { cat "$work/out" >&2; fail "apt would not take it"; }
 
 set -- "$build"/$deb_glob
 [ $# = 1 ] && [ -f "$1" ] || fail "expected one package $deb_glob in the build folder"
