@@ -46,15 +46,15 @@ set(CPACK_PACKAGE_NAME vornik)
 set(CPACK_PACKAGE_VENDOR "Vornik developers")
 set(CPACK_PACKAGE_CONTACT "Vornik developers <vornik@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "turns raw 8-bit speech samples into a harsh, metallic voice")
+    "turns recorded speech into a harsh, metallic robot voice")
 # Each line of the long description at most 79 characters, as dpkg shows it
 # after its leading blank.
 set(CPACK_PACKAGE_DESCRIPTION
-    "vornik reads a raw signed 8-bit speech sample, moves every block of 4096\n"
-    "samples up in frequency by five transform bins, levels, fades and\n"
-    "hard-clips it, and writes the result framed by two optional bursts of\n"
-    "click noise. The output is byte-exact across machines. Convert from and to\n"
-    "WAV with sox.")
+    "vornik reads a speech sample, as WAV or raw signed 8-bit samples, moves\n"
+    "every block of 4096 samples up in frequency by five transform bins, levels,\n"
+    "fades and hard-clips it, and writes the result, as WAV or raw, framed by\n"
+    "two optional bursts of click noise. The output is byte-exact across\n"
+    "machines. sox converts other formats.")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
