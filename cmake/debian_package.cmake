@@ -1,15 +1,60 @@
 # The Debian package made by `cpack -G DEB` from the build folder: the files
-# that `cmake --install` puts under /usr, the command stripped.
+# that `cmake --install` puts under /usr, the command stripped. They are laid
+# out as Debian's policy asks, so that lintian accepts the package: the
+# manual page and the changelog gzip'd, and the licence as a machine-readable
+# copyright file in /usr/share/doc/vornik.
+find_program(VORNIK_GZIP gzip REQUIRED)
+set(doc_out ${PROJECT_BINARY_DIR}/doc)
+file(MAKE_DIRECTORY ${doc_out})
+foreach(pair "docs/vornik.1|vornik.1.gz" "cmake/debian_changelog|changelog.gz")
+  string(REPLACE "|" ";" pair ${pair})
+  list(GET pair 0 in)
+  list(GET pair 1 out)
+  add_custom_command(OUTPUT ${doc_out}/${out}
+    COMMAND ${CMAKE_COMMAND} -DGZIP=${VORNIK_GZIP} -DIN=${PROJECT_SOURCE_DIR}/${in}
+            -DOUT=${doc_out}/${out} -P ${CMAKE_CURRENT_LIST_DIR}/gzip_file.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/${in} ${CMAKE_CURRENT_LIST_DIR}/gzip_file.cmake
+    COMMENT "Compressing ${in}")
+  list(APPEND gzipped ${doc_out}/${out})
+endforeach()
+add_custom_target(vornik_gzipped_docs ALL DEPENDS ${gzipped})
+
+# The copyright file (Debian's copyright format 1.0) holds LICENSE word for
+# word, each line indented and a blank one as " .". "Expat" is that format's
+# name for the MIT licence.
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE licence_lines)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+set(copyright "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n")
+string(APPEND copyright "Upstream-Name: vornik\n\n"
+       "Files: *\nCopyright: 2026 the Vornik authors\nLicense: Expat\n")
+foreach(line IN LISTS licence_lines)
+  if(line STREQUAL "")
+    string(APPEND copyright " .\n")
+  else()
+    string(APPEND copyright " ${line}\n")
+  endif()
+endforeach()
+file(WRITE ${doc_out}/copyright.new "${copyright}")
+file(COPY_FILE ${doc_out}/copyright.new ${doc_out}/copyright ONLY_IF_DIFFERENT)
+file(REMOVE ${doc_out}/copyright.new)
+
+install(TARGETS vornik RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${doc_out}/vornik.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${doc_out}/copyright ${doc_out}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 set(CPACK_PACKAGE_NAME vornik)
 set(CPACK_PACKAGE_VENDOR "Vornik developers")
 set(CPACK_PACKAGE_CONTACT "Vornik developers <vornik@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "turns raw 8-bit speech samples into a harsh, metallic voice")
+    "turns recorded speech into a harsh, metallic robot voice")
+# Each line of the long description at most 79 characters, as dpkg shows it
+# after its leading blank.
 set(CPACK_PACKAGE_DESCRIPTION
-    "vornik reads a raw signed 8-bit speech sample, moves every block of 4096 samples up in\n"
-    "frequency by five transform bins, levels, fades and hard-clips it, and writes the result\n"
-    "framed by two optional bursts of click noise. The output is byte-exact across machines.\n"
-    "Convert from and to WAV with sox.")
+    "vornik reads a speech sample, as WAV or raw signed 8-bit samples, moves\n"
+    "every block of 4096 samples up in frequency by five transform bins, levels,\n"
+    "fades and hard-clips it, and writes the result, as WAV or raw, framed by\n"
+    "two optional bursts of click noise. The output is byte-exact across\n"
+    "machines. sox converts other formats.")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
@@ -20,6 +65,8 @@ set(CPACK_DEBIAN_PACKAGE_SUGGESTS sox)
 # Depends comes from the libraries the stripped command links (dpkg-shlibdeps,
 # Debian package dpkg-dev).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The control files with the modes dpkg-deb itself gives them.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # dpkg names the build machine's architecture; a cross build's package is
 # for the target's. dpkg-shlibdeps finds the target's libraries where

@@ -17,5 +17,11 @@ if(CMAKE_CROSSCOMPILING)
   # are not this project's to fix.
   target_compile_options(gtest PRIVATE -w)
 else()
-  find_package(GTest REQUIRED)
+  find_package(GTest)
+  if(NOT GTest_FOUND)
+    message(FATAL_ERROR "The tests need GoogleTest, which is not installed. On Debian, "
+                        "scripts/install-packages build tests installs it with every other "
+                        "tool the tests run; the command alone builds with "
+                        "cmake --workflow --preset command.")
+  endif()
 endif()

@@ -1,11 +1,12 @@
 # The Windows package made by `cpack -G ZIP` from the build folder:
-# vornik-<version>-win64.zip holds one folder with vornik.exe, README.md and
-# the manual page as plain text (vornik.txt), since Windows has no man.
+# vornik-<version>-win64.zip holds one folder with vornik.exe, README.md,
+# LICENSE and the manual page as plain text (vornik.txt), since Windows has no
+# man.
 #
 # The page is rendered when the command is built, so the build folder holds
 # what gets packed and packing is a plain copy.
 install(TARGETS vornik RUNTIME DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
 
 # A build on Windows itself may have no mandoc: the command builds all the
 # same, only its package then lacks the page (the cross build, which makes

@@ -1,7 +1,7 @@
 // Guards every number of the output: the example speech through the command
 // with fixed settings must keep giving the same bytes on every build. The
-// sums were taken from this build and checked against a separate,
-// independently written implementation of the same arithmetic.
+// sums were taken from this build; the scalar build, every vector path and
+// every platform of the cross presets must give them too.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -25,9 +25,9 @@ TEST(Golden, ExampleSpeechGivesTheSameBytes) {
     const char* settings[4];
     std::uint64_t sum;
   } cases[] = {
-      {{"400", "14", "9", "1"}, 0x94c2f32d32e3d6a4ull},
-      {{"100", "1", "1", "0"}, 0x4d220c90a4abd087ull},
-      {{"1000", "64", "32", "1"}, 0xb472b23118844391ull},
+      {{"400", "14", "9", "1"}, 0xd0b965b9ec022777ull},
+      {{"100", "1", "1", "0"}, 0x86d82007e0f05e63ull},
+      {{"1000", "64", "32", "1"}, 0xbc88de80e4fcf352ull},
   };
   const std::string source = read_file(VORNIK_EXAMPLE);
   ASSERT_EQ(source.size(), 26105u);

@@ -15,16 +15,18 @@ fail() {
 # Fails, naming the Debian package, when a tool the test runs is missing.
 need() {
   for tool in "$@"; do
-    command -v "$tool" >/dev/null 2>&1 || fail "$tool not found (see .ci/run for the packages)"
+    command -v "$tool" >/dev/null 2>&1 ||
+      fail "$tool not found: scripts/install-packages build tests installs what the tests run"
   done
 }
 
 # A scratch folder laid out like the worktree a reader follows the README in:
-# build/ and examples/ are the real ones. Removed when the test ends.
+# build/, examples/ and scripts/ are the real ones. Removed when the test ends.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 ln -s "$build" "$work/build"
 ln -s "$src/examples" "$work/examples"
+ln -s "$src/scripts" "$work/scripts"
 
 # Puts the built command on PATH as `vornik`, the way an installed one is.
 use_built_command() {
@@ -37,13 +39,7 @@ use_built_command() {
 # Prints the shell block that follows the line `<!-- recipe: NAME -->` in the
 # README, so the test runs exactly what the reader copies.
 recipe() {
-  count=$(grep -c -x -F "<!-- recipe: $1 -->" "$src/README.md" || true)
-  [ "$count" = 1 ] || fail "README has $count recipes named $1, not one"
-  awk -v marker="<!-- recipe: $1 -->" '
-    $0 == marker { armed = 1; next }
-    armed && /^```/ { if (inside) exit; inside = 1; next }
-    inside { print }
-  ' "$src/README.md"
+  sh "$src/scripts/recipe" "$1" || fail "no recipe $1 in the README"
 }
 
 # Runs recipe NAME with `bash -e` in folder DIR (default: the scratch folder).
@@ -52,7 +48,6 @@ recipe() {
 # through the link would record the scratch path in the build's cache.
 run_recipe() {
   code=$(recipe "$1")
-  [ -n "$code" ] || fail "recipe $1 is empty"
   (cd -P "${2:-$work}" && bash -e -P -c "$code")
 }
 
@@ -103,4 +98,34 @@ use_package_stand_ins() {
 # The packages that the apt-get install calls in $work/apt.log name, one a line.
 installed_packages() {
   sed -n 's/.*apt-get install \(.*\)/\1/p' "$work/apt.log" | tr ' ' '\n' | grep -v '^-' | sort -u
+}
+
+# The files a Debian package of the command holds, as FILE lists them (one
+# path a line, from the package's root): the command, its gzip'd manual page,
+# the licence as a machine-readable copyright file and the changelog.
+check_debian_files() {  # files-list unpacked-root
+  printf '%s\n' ./usr/bin/vornik ./usr/share/doc/vornik/changelog.gz \
+    ./usr/share/doc/vornik/copyright ./usr/share/man/man1/vornik.1.gz | diff - "$1" ||
+    fail "the package holds other files than the command, its page, copyright and changelog"
+  gzip -dc "$2/usr/share/man/man1/vornik.1.gz" | cmp - "$src/docs/vornik.1" ||
+    fail "packaged page differs"
+  copyright=$2/usr/share/doc/vornik/copyright
+  sed -n 1p "$copyright" | grep -q -x -F \
+    'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "copyright is not in Debian's machine-readable format"
+  grep -q -x -F 'License: Expat' "$copyright" || fail "copyright does not name the MIT (Expat) licence"
+  sed -n '/^License: Expat$/,$p' "$copyright" | sed '1d; s/^ //; s/^\.$//' | cmp - "$src/LICENSE" ||
+    fail "copyright does not hold LICENSE word for word"
+  gzip -dc "$2/usr/share/doc/vornik/changelog.gz" | sed -n 1p |
+    grep -q "^vornik ($version) " || fail "the changelog's last entry is not version $version"
+}
+
+# lintian on package FILE: no error and no warning (informational tags are
+# shown, not counted).
+check_lintian() {  # deb
+  lintian --fail-on error,warning "$1" >"$work/lintian" 2>&1 || {
+    cat "$work/lintian" >&2
+    fail "lintian does not accept $(basename "$1")"
+  }
+  grep -v 'running with root privileges' "$work/lintian" || true
 }

@@ -2,7 +2,8 @@
 # folder: named and marked for the target's architecture, depending on the
 # target's C library (never on a cross-compiling package of the build
 # machine), holding exactly the command, stripped and built for the target,
-# and its manual page. The command unpacked from it runs under the emulator
+# its manual page, the copyright and the changelog, and accepted by lintian.
+# The command unpacked from it runs under the emulator
 # and gives the built command's bytes.
 #   deb_package_cross_test.sh SOURCE_DIR BUILD_DIR COMMAND VERSION ARCH EMULATOR...
 # COMMAND runs the built command (through the emulator); EMULATOR runs a
@@ -10,7 +11,7 @@
 . "$(dirname "$0")/common.sh"
 arch=$5
 shift 5
-need cpack dpkg-deb dpkg-shlibdeps file readelf
+need cpack dpkg-deb dpkg-shlibdeps file readelf gzip lintian
 deb=$build/vornik_${version}_$arch.deb
 rm -f "$build"/vornik_*.deb
 
@@ -30,9 +31,8 @@ others=$(echo "$depends" | grep -o ':[a-z0-9]*' | grep -v -x ":$arch" || true)
 
 dpkg-deb -x "$deb" "$work/root"
 (cd "$work/root" && find . -type f | sort) >"$work/files"
-printf './usr/bin/vornik\n./usr/share/man/man1/vornik.1\n' | diff - "$work/files" ||
-  fail "the package holds other files than the command and its page"
-cmp "$work/root/usr/share/man/man1/vornik.1" "$src/docs/vornik.1" || fail "packaged page differs"
+check_debian_files "$work/files" "$work/root"
+check_lintian "$deb"
 
 packaged=$work/root/usr/bin/vornik
 machine() { readelf -h "$1" | sed -n 's/^ *Machine: *//p'; }

@@ -1,10 +1,11 @@
-# The README's install into ~/.local: exactly the command and its manual
-# page land there, and in the recipe's own shell, with nothing on PATH for
+# The README's install into ~/.local: the recipe installs man first, then
+# exactly the command, its manual page, the copyright and the changelog land
+# there, and in the recipe's own shell, with nothing on PATH for
 # ~/.local/bin beforehand, the installed command is the one found (ahead of
 # an older one elsewhere on PATH) and gives the built command's bytes, and
 # `man vornik` shows the page.
 . "$(dirname "$0")/common.sh"
-need cmake man
+need cmake man gzip
 HOME=$work/home
 MANPAGER=cat
 export HOME MANPAGER
@@ -14,18 +15,22 @@ printf '#!/bin/sh\nexit 99\n' >"$work/old/vornik"
 chmod +x "$work/old/vornik"
 PATH=$work/old:$PATH
 export PATH
+use_package_stand_ins
 
 run_recipe install >"$work/out" 2>"$work/err" || { cat "$work/err" >&2; fail "recipe install"; }
+installed_packages | grep -q -x man-db || fail "the recipe does not install man-db"
 
 (cd "$HOME/.local" && find . -type f | sort) >"$work/files"
-printf './bin/vornik\n./share/man/man1/vornik.1\n' | diff - "$work/files" ||
-  fail "the install holds other files than the command and its page"
+printf '%s\n' ./bin/vornik ./share/doc/vornik/changelog.gz ./share/doc/vornik/copyright \
+  ./share/man/man1/vornik.1.gz | diff - "$work/files" ||
+  fail "the install holds other files than the command, its page, copyright and changelog"
 cmp "$HOME/.local/bin/vornik" "$vornik" || fail "installed command differs from the build"
-cmp "$HOME/.local/share/man/man1/vornik.1" "$src/docs/vornik.1" || fail "installed page differs"
+gzip -dc "$HOME/.local/share/man/man1/vornik.1.gz" | cmp - "$src/docs/vornik.1" ||
+  fail "installed page differs"
 
 "$vornik" "$src/examples/speech.raw" "$work/expected.raw" 400 14 9 1
 cmp "$work/build/speech-vornik.raw" "$work/expected.raw" || fail "installed command gives other bytes"
 
 grep -q "EXIT STATUS" "$work/out" || fail "man vornik did not show the page"
 grep -q "vornik.*harsh, metallic voice" "$work/out" || fail "man vornik shows another page"
-echo "installed: bin/vornik and share/man/man1/vornik.1"
+echo "installed: bin/vornik, share/man/man1/vornik.1.gz and share/doc/vornik/"

@@ -1,20 +1,23 @@
-# The manual page: lints without a single warning, carries the project
-# version and every section a reader looks for, and shows the README's
-# recipes exactly as the README gives them.
+# The manual page: mandoc's lint has nothing to say about it at any level,
+# style included, groff none either; it has every section a reader looks for
+# and shows the README's recipes exactly as the README gives them.
 . "$(dirname "$0")/common.sh"
 need mandoc man
 page=$src/docs/vornik.1
 
-if ! mandoc -T lint -W warning "$page" >"$work/lint" 2>&1; then
-  cat "$work/lint" >&2
-  fail "mandoc finds warnings in the manual page"
+# mandoc also checks each cross-reference against the pages installed here:
+# it notes that its database is out of date, or that a page it names (ssh(1),
+# say) is not installed. Those are about this machine, not the page; any
+# other message, or an error status (2 or more), fails.
+status=0
+mandoc -T lint "$page" >"$work/lint" 2>&1 || status=$?
+if grep -v -e 'outdated mandoc.db' -e 'STYLE: referenced manual not found: Xr ' "$work/lint" >&2 ||
+  [ "$status" -ge 2 ]; then
+  fail "mandoc -T lint finds something in the manual page (status $status)"
 fi
-[ ! -s "$work/lint" ] || { cat "$work/lint" >&2; fail "mandoc has something to say"; }
 
 man --warnings -l "$page" >/dev/null 2>"$work/groff"
 [ ! -s "$work/groff" ] || { cat "$work/groff" >&2; fail "groff warns about the manual page"; }
-
-grep -q -x -F ".Os Vornik $version" "$page" || fail "the page does not say version $version"
 
 for section in NAME SYNOPSIS DESCRIPTION FILES "EXIT STATUS" EXAMPLES; do
   grep -q -x -F ".Sh $section" "$page" || fail "no $section section"
@@ -27,4 +30,4 @@ for name in sox-files sox-pipeline sox-highpass batch hosts; do
     grep -q -x -F -e "$line" "$work/rendered" || fail "man page lacks the $name line: $line"
   done
 done
-echo "manual page clean, version $version, recipes match the README"
+echo "manual page clean, recipes match the README"

@@ -1,8 +1,8 @@
 # The README's quick start, its one line run as written in a fresh copy of
 # the sources, with apt-get and sudo replaced by stand-ins that log what
 # they are asked. It must update the package lists and then install, as
-# root directly and otherwise through sudo; build the command without
-# looking for any test tool; and leave its output, the example speech
+# root directly and otherwise through sudo; build the command alone,
+# without looking for any test tool or the benchmark's libraries; and leave its output, the example speech
 # reworked, where git ignores it.
 # That the packages it installs are enough on a bare machine is shown by
 # scripts/bare-root-check, not here.
@@ -51,6 +51,8 @@ cache=$clone/build/CMakeCache.txt
 grep -q '^VORNIK_BUILD_TESTS:BOOL=OFF$' "$cache" || fail "the quick start builds the tests"
 ! grep -q -E '^(GTest_DIR|VALGRIND):' "$cache" || fail "the quick start looked for a test tool"
 [ ! -e "$clone/build/tests" ] || fail "the quick start configured the tests"
+grep -q '^VORNIK_BUILD_BENCH:BOOL=OFF$' "$cache" || fail "the quick start builds the benchmark"
+[ ! -e "$clone/build/bench" ] || fail "the quick start configured the benchmark"
 
 "$vornik" "$src/examples/speech.raw" "$work/expected.raw" 400 14 9 1
 cmp "$clone/build/speech-vornik.raw" "$work/expected.raw" || fail "the quick start gives other bytes"

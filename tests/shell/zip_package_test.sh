@@ -1,7 +1,8 @@
 # The Windows package, as `cpack -G ZIP` makes it in the build folder: one
-# folder holding exactly vornik.exe, the README and the manual page as plain
-# text; vornik.exe needs no DLL beyond the ones every Windows has, and run
-# from the package (under the emulator) it gives the built command's bytes.
+# folder holding exactly vornik.exe, the README, the licence and the manual
+# page as plain text; vornik.exe needs no DLL beyond the ones every Windows
+# has, and run from the package (under the emulator) it gives the built
+# command's bytes.
 #   zip_package_test.sh SOURCE_DIR BUILD_DIR COMMAND VERSION OBJDUMP EMULATOR...
 # COMMAND is the built vornik.exe; EMULATOR runs a Windows program.
 . "$(dirname "$0")/common.sh"
@@ -18,10 +19,12 @@ rm -f "$build"/vornik-*.zip
 mkdir "$work/unzipped"
 (cd "$work/unzipped" && cmake -E tar xf "$zip") || fail "cannot unpack $name.zip"
 (cd "$work/unzipped" && find . -type f | sort) >"$work/files"
-printf './%s/README.md\n./%s/vornik.exe\n./%s/vornik.txt\n' "$name" "$name" "$name" |
-  diff - "$work/files" || fail "the package holds other files than vornik.exe and the two texts"
+printf './%s/LICENSE\n./%s/README.md\n./%s/vornik.exe\n./%s/vornik.txt\n' \
+  "$name" "$name" "$name" "$name" | diff - "$work/files" ||
+  fail "the package holds other files than vornik.exe, the licence and the two texts"
 root=$work/unzipped/$name
 cmp "$root/README.md" "$src/README.md" || fail "packaged README differs"
+cmp "$root/LICENSE" "$src/LICENSE" || fail "packaged LICENSE differs"
 
 # The page as text any editor or console shows: printable ASCII only (no
 # backspaced emphasis), with the page's own sections.
@@ -47,4 +50,4 @@ cmp "$work/packaged.raw" "$work/built.raw" || fail "packaged vornik.exe gives ot
 status=0
 "$@" "$root/vornik.exe" >/dev/null || status=$?
 [ "$status" = 1 ] || fail "packaged vornik.exe without arguments ends with $status, not 1"
-echo "package $name.zip: vornik.exe, README.md, vornik.txt"
+echo "package $name.zip: vornik.exe, LICENSE, README.md, vornik.txt"
