@@ -17,16 +17,13 @@ namespace {
 // Every path this build and processor can run, the scalar one first.
 std::vector<CpuPath> runnable_paths() {
   std::vector<CpuPath> paths;
-  for (const CpuPath p : {CpuPath::scalar, CpuPath::sse2, CpuPath::avx2, CpuPath::neon}) {
+  for (const CpuPath p : ALL_CPU_PATHS) {
     if (cpu_can_run(p)) paths.push_back(p);
   }
   return paths;
 }
 
-const char* name(CpuPath p) {
-  const char* const names[] = {"scalar", "sse2", "avx2", "neon"};
-  return names[static_cast<int>(p)];
-}
+const char* name(CpuPath p) { return cpu_path_name(p); }
 
 class LevelAndFade : public ::testing::Test {
  protected:
@@ -117,11 +114,9 @@ TEST_F(LevelAndFade, BlockTooQuietToDivideIsLeftAsItIsOnEveryPath) {
       EXPECT_EQ(std::memcmp(work_buf.data(), before.data(), sizeof before), 0)
           << name(path) << ", distort " << c.distort << ", peak " << c.peak;
       for (const float v : work_buf) ASSERT_EQ(to_sample(v), 0) << name(path) << ": " << v;
-      if (const VectorStages* fast = vector_stages()) {
-        xfer_buf.fill(0x55);
-        fast->unpack_block();
-        for (const std::uint8_t b : xfer_buf) ASSERT_EQ(b, 0) << name(path);
-      }
+      xfer_buf.fill(0x55);
+      path_stages().unpack_block();
+      for (const std::uint8_t b : xfer_buf) ASSERT_EQ(b, 0) << name(path);
     }
     // Just loud enough to divide: levelled as usual.
     distort = 1;

@@ -10,6 +10,6 @@
 #include "dsp/vector/level_and_fade.inc"
 #include "dsp/vector/transform.inc"
 
-extern const VectorStages avx2_stages{vector_transform, vector_block_peak, vector_divide_block,
-                                      pack_block_vector, unpack_block_vector};
+extern const PathStages avx2_stages{vector_transform, vector_block_peak, vector_divide_block,
+                                    pack_block_vector, unpack_block_vector};
 #endif

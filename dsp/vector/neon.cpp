@@ -11,6 +11,6 @@
 #include "dsp/vector/level_and_fade.inc"
 #include "dsp/vector/transform.inc"
 
-extern const VectorStages neon_stages{vector_transform, vector_block_peak, vector_divide_block,
-                                      pack_block_vector, unpack_block_vector};
+extern const PathStages neon_stages{vector_transform, vector_block_peak, vector_divide_block,
+                                    pack_block_vector, unpack_block_vector};
 #endif
