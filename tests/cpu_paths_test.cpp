@@ -28,6 +28,9 @@
 
 namespace fs = std::filesystem;
 
+// How GoogleTest shows a path in a test's name and messages.
+void PrintTo(CpuPath path, std::ostream* out) { *out << cpu_path_name(path); }
+
 namespace {
 
 using Floats = std::array<float, WORK_LEN>;
@@ -151,11 +154,9 @@ TEST_P(CpuPaths, LevelAndFadeIsBitIdentical) {
   expect_same_as_scalar(path, level_and_fade, "level_and_fade of silence");
 }
 
-#ifdef VORNIK_VECTOR_PATHS
 // The conversion at its edges: truncation toward zero on both sides, the
 // clamp at +-127 (never -128), signed zeros, values far beyond the clamp.
-// One packing and unpacking serves every vector path.
-TEST(VectorFraming, UnpackMatchesToSampleAtTheEdges) {
+TEST_P(CpuPaths, UnpackMatchesToSampleAtTheEdges) {
   const float edges[] = {0.0f,          -0.0f,         0.4f,          -0.4f,
                          127.0f / 256,  -127.0f / 256, 127.9f / 256,  -127.9f / 256,
                          128.0f / 256,  -128.0f / 256, 0.999f / 256,  -0.999f / 256,
@@ -165,7 +166,8 @@ TEST(VectorFraming, UnpackMatchesToSampleAtTheEdges) {
     const float edge = edges[i % std::size(edges)];
     work_buf[i] = (i / std::size(edges)) % 2 == 0 ? edge : std::nextafter(edge, 0.0f);
   }
-  unpack_block_vector();
+  force(path);
+  path_stages().unpack_block();
   for (std::size_t k = 0; k < POINTS; ++k) {
     ASSERT_EQ(xfer_buf[k], to_sample(work_buf[2 * k])) << "value " << work_buf[2 * k];
     ASSERT_EQ(xfer_buf[POINTS + k], to_sample(work_buf[2 * k + 1]))
@@ -173,10 +175,11 @@ TEST(VectorFraming, UnpackMatchesToSampleAtTheEdges) {
   }
 }
 
-TEST(VectorFraming, PackReadsEveryByteAsASignedSample) {
+TEST_P(CpuPaths, PackReadsEveryByteAsASignedSample) {
   for (std::size_t i = 0; i < BLOCK_BYTES; ++i) xfer_buf[i] = static_cast<std::uint8_t>(i * 7);
   work_buf.fill(0.5f);
-  pack_block_vector();
+  force(path);
+  path_stages().pack_block();
   for (std::size_t k = 0; k < POINTS; ++k) {
     ASSERT_EQ(work_buf[2 * k], static_cast<float>(static_cast<std::int8_t>(xfer_buf[k]))) << k;
     ASSERT_EQ(work_buf[2 * k + 1],
@@ -184,8 +187,6 @@ TEST(VectorFraming, PackReadsEveryByteAsASignedSample) {
         << k;
   }
 }
-
-#endif
 
 // The whole block as the command runs it, on speech-like bytes and on bytes
 // that drive the clamp.

@@ -10,9 +10,8 @@
 // The scalar table holds the plain loops of dsp/ (dsp/scalar_stages.h). The
 // vector ones are built from one source for every width: sse2.cpp, avx2.cpp,
 // avx512.cpp and neon.cpp each set the width and the instruction set, then
-// include lanes.inc (the vectors of that width), level_and_fade.inc and
-// transform.inc; framing.cpp packs and unpacks for every path with 16-byte
-// vectors.
+// include lanes.inc (the vectors of that width), level_and_fade.inc,
+// transform.inc and framing.inc.
 #pragma once
 
 #include "dsp/vector/cpu_path.h"
@@ -27,9 +26,3 @@ extern const PathStages avx512_stages;
 extern const PathStages neon_stages;
 #endif
 
-// xfer_buf[k] -> work_buf[2k], xfer_buf[2048 + k] -> work_buf[2k + 1].
-void pack_block_vector();
-
-// to_sample(work_buf[2k]) -> xfer_buf[k], to_sample(work_buf[2k + 1]) ->
-// xfer_buf[2048 + k].
-void unpack_block_vector();
