@@ -34,7 +34,8 @@ extern std::array<std::uint8_t, BLOCK_BYTES> xfer_buf;
 // Aligned to a cache line for the vector stages.
 alignas(64) extern std::array<float, WORK_LEN> work_buf;
 
-// Falling logistic curve, built once before any file is opened.
+// Falling logistic curve, built at the start of every run, before any file is
+// opened, and only read after that; every run builds the same values.
 extern std::array<float, FADE_LEN> fade_table;
 
 // Settings, parsed and clamped once from the command line, read-only after.
