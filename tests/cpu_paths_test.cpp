@@ -130,12 +130,18 @@ class CpuPaths : public ::testing::TestWithParam<CpuPath> {
 };
 
 TEST_P(CpuPaths, TransformIsBitIdenticalInBothDirections) {
-  for (unsigned seed = 0; seed < 40; ++seed) {
-    for (const std::int16_t direction : {1, -1}) {
+  for (const std::int16_t direction : {1, -1}) {
+    const std::string what = "transform(" + std::to_string(direction) + ")";
+    for (unsigned seed = 0; seed < 40; ++seed) {
       fill_work(seed);
       expect_same_as_scalar(path, [=] { transform(direction); },
-                            "transform(" + std::to_string(direction) + ") seed " +
-                                std::to_string(seed));
+                            what + " seed " + std::to_string(seed));
+    }
+    // Only zeros keep the sign of a zero twiddle's products to the end.
+    for (const float zero : {0.0f, -0.0f}) {
+      work_buf.fill(zero);
+      expect_same_as_scalar(path, [=] { transform(direction); },
+                            what + " of " + (std::signbit(zero) ? "-0" : "+0"));
     }
   }
 }
