@@ -2,6 +2,7 @@
 // the same floats and bytes, bit for bit, on every path this processor runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -158,6 +160,13 @@ TEST_P(CpuPaths, LevelAndFadeIsBitIdentical) {
   }
   work_buf.fill(0.0f);
   expect_same_as_scalar(path, level_and_fade, "level_and_fade of silence");
+  // A NaN is never larger than the peak so far, on every path: NaNs in the
+  // middle and in the last 64 values, where a vector scan's running maxima
+  // end, leave the peak of the others.
+  fill_work(5);
+  work_buf[777] = std::numeric_limits<float>::quiet_NaN();
+  std::fill(work_buf.end() - 64, work_buf.end(), std::numeric_limits<float>::quiet_NaN());
+  expect_same_as_scalar(path, level_and_fade, "level_and_fade with NaNs");
 }
 
 // The conversion at its edges: truncation toward zero on both sides, the
