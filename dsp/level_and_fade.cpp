@@ -9,9 +9,6 @@
 
 namespace {
 
-// Number of values faded at each end of work_buf.
-constexpr std::size_t FADE_SPAN = 200;
-
 void fade_ends() {
   for (std::size_t j = 0; j < FADE_SPAN; ++j) {
     work_buf[j] = work_buf[j] * fade_table[FADE_SPAN - 1 - j];

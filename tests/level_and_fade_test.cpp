@@ -14,9 +14,6 @@
 
 namespace {
 
-// The values faded at each end of work_buf.
-constexpr std::size_t FADE_SPAN = 200;
-
 // Every path this build and processor can run, the scalar one first.
 std::vector<CpuPath> runnable_paths() {
   std::vector<CpuPath> paths;
