@@ -116,16 +116,29 @@ void fill_work(unsigned seed) {
   }
 }
 
-// Each vector path against the scalar one; a path this build or processor
-// cannot run skips and says so.
+// What a path needs, for the reason a test of it skips.
+std::string needs(CpuPath p) {
+  switch (p) {
+    case CpuPath::sse2:
+      return "the SSE2 path, which x86-64 builds have";
+    case CpuPath::avx2:
+      return "AVX2, or a system that saves the YMM registers";
+    case CpuPath::avx512:
+      return "AVX512F, or a system that saves the ZMM registers";
+    case CpuPath::neon:
+      return "the NEON path, which little-endian ARM64 builds have";
+    default:
+      return name(p);
+  }
+}
+
+// Each vector path against the scalar one; a path this build or machine
+// cannot run skips and says why.
 class CpuPaths : public ::testing::TestWithParam<CpuPath> {
  protected:
   void SetUp() override {
     build_fade_table();
-    if (!cpu_can_run(path)) {
-      GTEST_SKIP() << "this build or processor cannot run the " << name(path) << " path"
-                   << (path == CpuPath::avx512 ? " (AVX512F and the system's ZMM state)" : "");
-    }
+    if (!cpu_can_run(path)) GTEST_SKIP() << "this build or machine lacks " << needs(path);
   }
   void TearDown() override { use_cpu_path(best_cpu_path()); }
   const CpuPath path = GetParam();
