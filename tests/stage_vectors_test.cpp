@@ -1,9 +1,9 @@
 // Each stage pinned by its own known output: one fixed block through the
 // forward transform, the shift and the inverse with level and fade, on every
 // path this processor runs, so a failure names the stage that moved even
-// where the output bytes stay the same. The values were taken before the
-// transform read its twiddles from a table and checked against the
-// command's output then; they must never change.
+// where the output bytes stay the same. The values were taken from the
+// stages as they were before the transform read its twiddles from a table,
+// and no change may move them.
 #include <gtest/gtest.h>
 
 #include <array>
