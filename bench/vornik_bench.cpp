@@ -8,7 +8,6 @@
 #include <kiss_fft.h>
 
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
