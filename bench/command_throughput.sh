@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Times the whole command on a 64 MiB source made of the example speech, next
-# to cat copying the same file, a scalar build of the command and the block
-# path alone (16384 blocks at the block/vornik median of vornik-bench).
+# Times the whole command on a source made of the example speech, next to cat
+# copying the same file, a scalar build of the command and the block path
+# alone (the source's full blocks at the block/vornik median of vornik-bench).
 #
-#   bench/command_throughput.sh VORNIK [SCALAR_VORNIK [VORNIK_BENCH]]
+#   [BYTES=N] bench/command_throughput.sh VORNIK [SCALAR_VORNIK [VORNIK_BENCH]]
 #
-# Each time is the best of five runs; the files live in a temporary folder.
+# BYTES is the source's size, 64 MiB unless given: 28800000 is an hour of
+# speech at 8 kHz, 16000 two seconds. Each time is the best of five runs;
+# the files live in a temporary folder.
 set -euo pipefail
 
 fast=$1
@@ -15,7 +17,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-bytes=$((64 * 1024 * 1024))
+bytes=${BYTES:-$((64 * 1024 * 1024))}
 cp "$here/examples/speech.raw" "$work/part"
 while [ "$(stat -c %s "$work/part")" -lt "$bytes" ]; do
   cat "$work/part" "$work/part" > "$work/twice" && mv "$work/twice" "$work/part"
@@ -40,9 +42,11 @@ report() {  # name seconds
   printf '%-28s %8.3f s %9.1f MB/s\n' "$1" "$2" "$(echo "$bytes / $2 / 1000000" | bc -l)"
 }
 
-report "cat" "$(best_of_five sh -c "cat '$work/source.raw' > '$work/copy.raw'")"
+t_cat=$(best_of_five sh -c "cat '$work/source.raw' > '$work/copy.raw'")
+report "cat" "$t_cat"
 t_fast=$(best_of_five "$fast" "$work/source.raw" "$work/fast.raw" 400 14 9 1)
 report "vornik" "$t_fast"
+printf 'vornik takes %.2f times as long as cat\n' "$(echo "$t_fast / $t_cat" | bc -l)"
 if [ -n "$scalar" ]; then
   t_scalar=$(best_of_five "$scalar" "$work/source.raw" "$work/scalar.raw" 400 14 9 1)
   report "vornik, scalar build" "$t_scalar"
@@ -54,7 +58,7 @@ if [ -n "$bench" ]; then
   per_block=$("$bench" --benchmark_filter='^block/vornik$' --benchmark_repetitions=5 \
     --benchmark_report_aggregates_only=true --benchmark_color=false 2>/dev/null |
     awk '$1 == "block/vornik_median" { print $2 }')
-  t_blocks=$(echo "16384 * $per_block / 1000000000" | bc -l)
+  t_blocks=$(echo "$((bytes / 4096)) * $per_block / 1000000000" | bc -l)
   report "block path alone" "$t_blocks"
   printf 'the command takes %.2f times the block path alone\n' "$(echo "$t_fast / $t_blocks" | bc -l)"
 fi

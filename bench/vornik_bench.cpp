@@ -1,4 +1,5 @@
-// Speed of the transform and of the block path, against FFTW and KissFFT.
+// Speed of the transform and of the block path on every path this processor
+// runs, against FFTW (FFTW_MEASURE, the same size and direction) and KissFFT.
 // Only ratios between benchmarks of one run mean anything: the program writes
 // them to standard error at the end, from the medians when run with
 // --benchmark_repetitions; standard output holds the library's own report.
@@ -7,7 +8,6 @@
 #include <kiss_fft.h>
 
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,11 +22,12 @@
 #include <utility>
 #include <vector>
 
+#include "dsp/bin_shift.h"
 #include "dsp/buffers.h"
-#include "dsp/vector/cpu_path.h"
 #include "dsp/framing.h"
 #include "dsp/level_and_fade.h"
 #include "dsp/transform.h"
+#include "dsp/vector/cpu_path.h"
 
 namespace {
 
@@ -56,12 +57,14 @@ Values packed(const Block& block) {
 const Block input_block = speech_block();
 const Values input_values = packed(input_block);
 
-void transform_vornik(benchmark::State& state) {
+void transform_on_path(benchmark::State& state, CpuPath path) {
+  use_cpu_path(path);
   for (auto _ : state) {
     std::memcpy(work_buf.data(), input_values.data(), sizeof input_values);
     transform(1);
     benchmark::ClobberMemory();
   }
+  use_cpu_path(best_cpu_path());
 }
 
 void transform_fftw(benchmark::State& state) {
@@ -99,62 +102,39 @@ void block_on_path(benchmark::State& state, CpuPath path) {
   use_cpu_path(best_cpu_path());
 }
 
-void block_vornik(benchmark::State& state) { block_on_path(state, best_cpu_path()); }
-void block_vornik_scalar(benchmark::State& state) { block_on_path(state, CpuPath::scalar); }
-
-// The block path as a user would write it around FFTW: plain loops for
-// packing, the shift, peak, fade, level and the conversion.
-struct FftwBlock {
-  float* v;
+// The command's block with FFTW's transforms in place of its own, on the
+// plain loops of the scalar path (as a user of FFTW would write the rest) or
+// on the vector loops of the fastest path. Between the two transforms and
+// after them run the command's own shift and levelling.
+struct FftwPlans {
   fftwf_plan forward;
   fftwf_plan inverse;
-  std::array<std::uint8_t, BLOCK_BYTES> bytes;
 };
 
-void run_fftw_block(FftwBlock& b) {
-  float* v = b.v;
-  for (std::size_t k = 0; k < POINTS; ++k) {
-    v[2 * k] = static_cast<float>(static_cast<std::int8_t>(b.bytes[k]));
-    v[2 * k + 1] = static_cast<float>(static_cast<std::int8_t>(b.bytes[POINTS + k]));
-  }
-  fftwf_execute(b.forward);
-  for (std::size_t s = POINTS; s > 10; --s) {
-    v[s] = v[s - 10];
-    v[WORK_LEN - s] = v[WORK_LEN - s + 10];
-  }
-  for (std::size_t s = 0; s < 10; ++s) v[s] = 0.0f;
-  for (std::size_t s = 1; s < 10; ++s) v[WORK_LEN - s] = 0.0f;
-  fftwf_execute(b.inverse);
-  float peak = 0.0f;
-  for (std::size_t i = 0; i < WORK_LEN; ++i) {
-    if (std::fabs(v[i]) > peak) peak = std::fabs(v[i]);
-  }
-  if (peak != 0.0f) {
-    const float divisor = peak / static_cast<float>(distort);
-    for (std::size_t j = 0; j < 200; ++j) v[j] = v[j] * fade_table[199 - j];
-    for (std::size_t j = 1; j < 200; ++j) v[WORK_LEN - j] = v[WORK_LEN - j] * fade_table[199 - j];
-    for (std::size_t i = 0; i < WORK_LEN; ++i) v[i] = v[i] / divisor;
-  }
-  for (std::size_t k = 0; k < POINTS; ++k) {
-    b.bytes[k] = to_sample(v[2 * k]);
-    b.bytes[POINTS + k] = to_sample(v[2 * k + 1]);
-  }
+void run_fftw_block(const FftwPlans& plans) {
+  const PathStages& stages = path_stages();
+  stages.pack_block();
+  fftwf_execute(plans.forward);
+  shift_spectrum();
+  fftwf_execute(plans.inverse);
+  level_and_fade();
+  stages.unpack_block();
 }
 
-void block_fftw(benchmark::State& state) {
-  FftwBlock b{};
-  fftwf_complex* buf = fftwf_alloc_complex(POINTS);
-  b.v = reinterpret_cast<float*>(buf);
-  b.forward = fftwf_plan_dft_1d(POINTS, buf, buf, FFTW_BACKWARD, FFTW_MEASURE);
-  b.inverse = fftwf_plan_dft_1d(POINTS, buf, buf, FFTW_FORWARD, FFTW_MEASURE);
+void block_fftw_on_path(benchmark::State& state, CpuPath path) {
+  auto* buf = reinterpret_cast<fftwf_complex*>(work_buf.data());
+  // FFTW_BACKWARD is the e^(+i...) kernel of transform(+1); neither scales.
+  const FftwPlans plans{fftwf_plan_dft_1d(POINTS, buf, buf, FFTW_BACKWARD, FFTW_MEASURE),
+                        fftwf_plan_dft_1d(POINTS, buf, buf, FFTW_FORWARD, FFTW_MEASURE)};
+  use_cpu_path(path);
   for (auto _ : state) {
-    b.bytes = input_block;
-    run_fftw_block(b);
+    xfer_buf = input_block;
+    run_fftw_block(plans);
     benchmark::ClobberMemory();
   }
-  fftwf_destroy_plan(b.forward);
-  fftwf_destroy_plan(b.inverse);
-  fftwf_free(buf);
+  use_cpu_path(best_cpu_path());
+  fftwf_destroy_plan(plans.forward);
+  fftwf_destroy_plan(plans.inverse);
 }
 
 // The format Google Benchmark's own flag asks for, read before the library
@@ -212,7 +192,14 @@ class RatioReporter : public benchmark::BenchmarkReporter {
     std::fprintf(stderr, "\nratios of %s real times:\n", medians ? "median" : "single");
     ratio("transform/vornik", "transform/fftw");
     ratio("transform/vornik", "transform/kissfft");
+    for (const CpuPath path : ALL_CPU_PATHS) {
+      ratio(std::string("transform/vornik_") + cpu_path_name(path), "transform/fftw");
+    }
     ratio("block/vornik", "block/fftw");
+    ratio("block/vornik", "block/fftw_vector_loops");
+    for (const CpuPath path : ALL_CPU_PATHS) {
+      ratio(std::string("block/vornik_") + cpu_path_name(path), "block/fftw");
+    }
     ratio("block/vornik_scalar", "block/vornik");
   }
 
@@ -225,7 +212,7 @@ class RatioReporter : public benchmark::BenchmarkReporter {
 
   void ratio(const std::string& a, const std::string& b) const {
     if (time(a) > 0.0 && time(b) > 0.0) {
-      std::fprintf(stderr, "  %-20s / %-18s = %.3f\n", a.c_str(), b.c_str(), time(a) / time(b));
+      std::fprintf(stderr, "  %-24s / %-24s = %.3f\n", a.c_str(), b.c_str(), time(a) / time(b));
     }
   }
 
@@ -234,16 +221,25 @@ class RatioReporter : public benchmark::BenchmarkReporter {
   std::map<std::string, double> single_;
 };
 
-// The vector path must give the scalar path's bytes, or its speed means nothing.
+// Every path must give the scalar path's bytes, or its speed means nothing.
 bool paths_agree() {
-  xfer_buf = input_block;
-  process_full_block();
-  const Block fast = xfer_buf;
   use_cpu_path(CpuPath::scalar);
   xfer_buf = input_block;
   process_full_block();
+  const Block scalar = xfer_buf;
+  bool agree = true;
+  for (const CpuPath path : ALL_CPU_PATHS) {
+    if (!cpu_can_run(path)) continue;
+    use_cpu_path(path);
+    xfer_buf = input_block;
+    process_full_block();
+    if (xfer_buf != scalar) {
+      std::fprintf(stderr, "the %s block path differs from the scalar one\n", cpu_path_name(path));
+      agree = false;
+    }
+  }
   use_cpu_path(best_cpu_path());
-  return fast == xfer_buf;
+  return agree;
 }
 
 }  // namespace
@@ -254,16 +250,25 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   build_fade_table();
   distort = 9;
-  if (!paths_agree()) {
-    std::fprintf(stderr, "the vector block path differs from the scalar one\n");
-    return 1;
+  if (!paths_agree()) return 1;
+  const CpuPath best = best_cpu_path();
+  std::fprintf(stderr, "vornik runs the %s path here\n", cpu_path_name(best));
+  benchmark::RegisterBenchmark("transform/vornik", transform_on_path, best);
+  for (const CpuPath path : ALL_CPU_PATHS) {
+    if (!cpu_can_run(path)) continue;
+    const std::string name = std::string("transform/vornik_") + cpu_path_name(path);
+    benchmark::RegisterBenchmark(name.c_str(), transform_on_path, path);
   }
-  benchmark::RegisterBenchmark("transform/vornik", transform_vornik);
   benchmark::RegisterBenchmark("transform/fftw", transform_fftw);
   benchmark::RegisterBenchmark("transform/kissfft", transform_kissfft);
-  benchmark::RegisterBenchmark("block/vornik", block_vornik);
-  benchmark::RegisterBenchmark("block/fftw", block_fftw);
-  benchmark::RegisterBenchmark("block/vornik_scalar", block_vornik_scalar);
+  benchmark::RegisterBenchmark("block/vornik", block_on_path, best);
+  for (const CpuPath path : ALL_CPU_PATHS) {
+    if (!cpu_can_run(path)) continue;
+    const std::string name = std::string("block/vornik_") + cpu_path_name(path);
+    benchmark::RegisterBenchmark(name.c_str(), block_on_path, path);
+  }
+  benchmark::RegisterBenchmark("block/fftw", block_fftw_on_path, CpuPath::scalar);
+  benchmark::RegisterBenchmark("block/fftw_vector_loops", block_fftw_on_path, best);
   if (auto shown = reporter_for(format)) {
     RatioReporter reporter(std::move(shown));
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -17,11 +17,14 @@ inline constexpr float OUT_GAIN = 256.0f;
 // Length of the segment that opens and closes every destination.
 inline constexpr std::size_t BURST_BYTES = 1500;
 // Length of the logistic fade curve: 256 points falling from about 1 to about
-// 0, 0.5 at point 128. The edge fade of level_and_fade reads its first 200.
+// 0, 0.5 at point 128. The edge fade of level_and_fade reads its first
+// FADE_SPAN.
 // The whole curve is the slope of a resonant low-pass over the spectrum, the
 // filter that cutoff and resonance would set; the pipeline runs no such
 // filter, so points 200..255 are built and never read.
 inline constexpr std::size_t FADE_LEN = 256;
+// Values faded at each end of work_buf.
+inline constexpr std::size_t FADE_SPAN = 200;
 
 // The only buffer that touches the source and the destination: blocks are
 // read into it and written out of it, the bursts are built in its first
@@ -34,7 +37,8 @@ extern std::array<std::uint8_t, BLOCK_BYTES> xfer_buf;
 // Aligned to a cache line for the vector stages.
 alignas(64) extern std::array<float, WORK_LEN> work_buf;
 
-// Falling logistic curve, built once before any file is opened.
+// Falling logistic curve, built at the start of every run, before any file is
+// opened, and only read after that; every run builds the same values.
 extern std::array<float, FADE_LEN> fade_table;
 
 // Settings, parsed and clamped once from the command line, read-only after.

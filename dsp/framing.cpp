@@ -6,22 +6,14 @@
 #include "dsp/buffers.h"
 #include "dsp/level_and_fade.h"
 #include "dsp/sample_io.h"
+#include "dsp/scalar_stages.h"
 #include "dsp/vector/cpu_path.h"
 
 namespace {
 
-// The vector packing and unpacking take a full block only.
-const VectorStages* full_block_stages(std::size_t count_a, std::size_t count_b) {
-  return count_a == POINTS && count_b == POINTS ? vector_stages() : nullptr;
-}
-
 // Channel A comes from xfer_buf[0..count_a), channel B from the bytes right
 // after it; for a full block both counts are 2048.
-void pack(std::size_t count_a, std::size_t count_b) {
-  if (const VectorStages* fast = full_block_stages(count_a, count_b)) {
-    fast->pack_block();
-    return;
-  }
+void pack_channels(std::size_t count_a, std::size_t count_b) {
   for (std::size_t k = 0; k < count_a; ++k) {
     work_buf[2 * k] = static_cast<float>(static_cast<std::int8_t>(xfer_buf[k]));
   }
@@ -30,25 +22,36 @@ void pack(std::size_t count_a, std::size_t count_b) {
   }
 }
 
-void unpack(std::size_t count_a, std::size_t count_b) {
-  if (const VectorStages* fast = full_block_stages(count_a, count_b)) {
-    fast->unpack_block();
-    return;
-  }
+void unpack_channels(std::size_t count_a, std::size_t count_b) {
   for (std::size_t k = 0; k < count_a; ++k) xfer_buf[k] = to_sample(work_buf[2 * k]);
   for (std::size_t k = 0; k < count_b; ++k) {
     xfer_buf[count_a + k] = to_sample(work_buf[2 * k + 1]);
   }
 }
 
+// The final piece packs and unpacks with the plain loops; a full block with
+// those of the path that runs.
 void run_stages(std::size_t count_a, std::size_t count_b) {
-  pack(count_a, count_b);
+  const bool full = count_a == POINTS && count_b == POINTS;
+  if (full) {
+    path_stages().pack_block();
+  } else {
+    pack_channels(count_a, count_b);
+  }
   spectral_stage();
   level_and_fade();
-  unpack(count_a, count_b);
+  if (full) {
+    path_stages().unpack_block();
+  } else {
+    unpack_channels(count_a, count_b);
+  }
 }
 
 }  // namespace
+
+void scalar_pack_block() { pack_channels(POINTS, POINTS); }
+
+void scalar_unpack_block() { unpack_channels(POINTS, POINTS); }
 
 std::uint8_t to_sample(float value) {
   float scaled = value * OUT_GAIN;

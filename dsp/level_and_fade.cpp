@@ -4,20 +4,10 @@
 #include <cstddef>
 
 #include "dsp/buffers.h"
+#include "dsp/scalar_stages.h"
 #include "dsp/vector/cpu_path.h"
 
 namespace {
-
-// Number of values faded at each end of work_buf.
-constexpr std::size_t FADE_SPAN = 200;
-
-float block_peak() {
-  float peak = 0.0f;
-  for (const float v : work_buf) {
-    if (std::fabs(v) > peak) peak = std::fabs(v);
-  }
-  return peak;
-}
 
 void fade_ends() {
   for (std::size_t j = 0; j < FADE_SPAN; ++j) {
@@ -28,11 +18,19 @@ void fade_ends() {
   }
 }
 
-void divide_block(float divisor) {
-  for (float& v : work_buf) v = v / divisor;
+}  // namespace
+
+float scalar_block_peak() {
+  float peak = 0.0f;
+  for (const float v : work_buf) {
+    if (std::fabs(v) > peak) peak = std::fabs(v);
+  }
+  return peak;
 }
 
-}  // namespace
+void scalar_divide_block(float divisor) {
+  for (float& v : work_buf) v = v / divisor;
+}
 
 void build_fade_table() {
   for (std::size_t i = 0; i < FADE_LEN; ++i) {
@@ -42,16 +40,13 @@ void build_fade_table() {
 }
 
 void level_and_fade() {
-  const VectorStages* fast = vector_stages();
-  const float peak = fast ? fast->block_peak() : block_peak();
-  const float divisor = peak / static_cast<float>(distort);
+  const PathStages& stages = path_stages();
+  const float divisor = stages.block_peak() / static_cast<float>(distort);
   // A silent or all but silent block is left as it is, on every path:
   // dividing by 0 would turn it into NaN and infinities.
   if (divisor == 0.0f) return;
+  // The fade first, then the division: each faded value is rounded twice,
+  // in this order, and the other order gives other floats.
   fade_ends();
-  if (fast) {
-    fast->divide_block(divisor);
-  } else {
-    divide_block(divisor);
-  }
+  stages.divide_block(divisor);
 }

@@ -2,7 +2,8 @@
 #pragma once
 
 // Fills fade_table with the falling logistic 1 / (1 + e^((i - 128) / 14)),
-// taken in double and stored as float. Called once, before any file opens.
+// taken in double and stored as float. Called at the start of every run,
+// before any file opens; every call writes the same values.
 void build_fade_table();
 
 // Works in place on work_buf, after the spectral stage:
@@ -11,6 +12,7 @@ void build_fade_table();
 //     j = 1..199, by fade_table[199 - j]: indices 200..3896 are untouched;
 //  3. divides every value by peak / distort, so the peak ends at distort.
 // A block whose peak / distort is 0 in float (a silent block, or one whose peak
-// is below distort * 2^-149) is left as it is: no fade, no division. Its
-// values are too small to come out as anything but 0.
+// is at most distort * 2^-150, where the quotient rounds to 0) is left as it
+// is: no fade, no division. Its values are too small to come out as anything
+// but 0.
 void level_and_fade();

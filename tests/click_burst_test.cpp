@@ -11,6 +11,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "dsp/buffers.h"
 #include "dsp/sample_io.h"
@@ -49,44 +50,36 @@ class ClickBurst : public ::testing::Test {
   std::array<int, 2> fds_{};
 };
 
-TEST_F(ClickBurst, FirstDrawsAreTheKnownSequence) {
-  EXPECT_EQ(next_random(), 346);
-  EXPECT_EQ(next_random(), 130);
-}
-
-TEST_F(ClickBurst, NoiseValuesAreHeldForTwoSamples) {
-  click = 1;
-  const std::string first = burst();
-  const unsigned char expected[] = {91, 91, 130, 130, 17, 17, 70, 70, 181, 181, 232, 232};
-  for (std::size_t i = 0; i < sizeof expected; ++i) {
-    EXPECT_EQ(static_cast<unsigned char>(first[i]), expected[i]) << i;
-  }
-  for (std::size_t i = 0; i < BURST_BYTES; i += 2) EXPECT_EQ(first[i], first[i + 1]) << i;
-}
-
-// Known values, worked out apart from the code with the generator's own rule
-// (state = state * 22695477 + 1 modulo 2^32, value = (state >> 16) & 32767,
-// byte = value % 255). The second burst starts with draw 751 of the run;
-// draws 751 to 756 are 30312, 15997, 2463, 26522, 4282 and 1972.
-TEST_F(ClickBurst, TrailingBurstContinuesTheSequenceAndNeverHoldsFF) {
+// Known draws, worked out apart from the code with the generator's own rule
+// (state = state * 22695477 + 1 modulo 2^32, draw = (state >> 16) & 32767),
+// each written as the byte draw % 255, held for two samples. The leading
+// burst takes draws 1 to 750 and the trailing one continues with 751.
+TEST_F(ClickBurst, BurstsHoldTheKnownDrawsEachForTwoSamples) {
+  const struct {
+    std::size_t burst;  // 0 leading, 1 trailing
+    std::size_t first_draw;
+    std::vector<int> draws;
+  } cases[] = {
+      {0, 1, {346, 130, 10982, 1090, 11656, 7117}},
+      // Every byte but 0xff can be drawn, 0x80 (-128) too.
+      {0, 255, {14918}},
+      {1, 751, {30312, 15997, 2463, 26522, 4282, 1972}},
+  };
   click = -1;
-  const std::string first = burst();
-  const std::string second = burst();
-  EXPECT_NE(first, second);
-  const unsigned char expected[] = {222, 222, 187, 187, 168, 168, 2, 2, 202, 202, 187, 187};
-  for (std::size_t i = 0; i < sizeof expected; ++i) {
-    EXPECT_EQ(static_cast<unsigned char>(second[i]), expected[i]) << i;
+  const std::string bursts[] = {burst(), burst()};
+  for (const auto& c : cases) {
+    for (std::size_t d = 0; d < c.draws.size(); ++d) {
+      const std::size_t at = 2 * (c.first_draw + d - 1 - c.burst * BURST_BYTES / 2);
+      const auto expected = static_cast<unsigned char>(c.draws[d] % 255);
+      EXPECT_EQ(static_cast<unsigned char>(bursts[c.burst][at]), expected) << "byte " << at;
+      EXPECT_EQ(static_cast<unsigned char>(bursts[c.burst][at + 1]), expected) << "byte " << at + 1;
+    }
   }
-  EXPECT_EQ((first + second).find('\xff'), std::string::npos);
-}
-
-// Every byte but 0xff can be drawn, 0x80 (-128) too: draw 255 is 14918,
-// which gives 128 at bytes 508 and 509 of the first burst.
-TEST_F(ClickBurst, BurstCanHoldMinus128) {
-  click = 1;
-  const std::string first = burst();
-  EXPECT_EQ(first.find('\x80'), 508u);
-  EXPECT_EQ(static_cast<unsigned char>(first[509]), 0x80);
+  for (const std::string& b : bursts) {
+    for (std::size_t i = 0; i < BURST_BYTES; i += 2) ASSERT_EQ(b[i], b[i + 1]) << i;
+    EXPECT_EQ(b.find('\xff'), std::string::npos);
+  }
+  EXPECT_EQ(bursts[0].find('\x80'), 508u) << "draw 255 is the first to give -128";
 }
 
 TEST_F(ClickBurst, ClickOffWritesTheBufferAsItIs) {

@@ -2,6 +2,7 @@
 // the same floats and bytes, bit for bit, on every path this processor runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -9,18 +10,18 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "app/run.h"
-#include "dsp/bin_shift.h"
 #include "dsp/buffers.h"
-#include "dsp/vector/cpu_path.h"
 #include "dsp/framing.h"
-#include "dsp/vector/stages.h"
 #include "dsp/level_and_fade.h"
 #include "dsp/transform.h"
+#include "dsp/vector/cpu_path.h"
+#include "dsp/vector/stages.h"
 #include "files.h"
 
 #ifdef __aarch64__
@@ -29,30 +30,45 @@
 
 namespace fs = std::filesystem;
 
+// How GoogleTest shows a path in a test's name and messages.
+void PrintTo(CpuPath path, std::ostream* out) { *out << cpu_path_name(path); }
+
 namespace {
 
 using Floats = std::array<float, WORK_LEN>;
 using Bytes = std::array<std::uint8_t, BLOCK_BYTES>;
 
-std::vector<CpuPath> vector_paths() {
-  std::vector<CpuPath> paths;
-  for (const CpuPath p : {CpuPath::sse2, CpuPath::avx2, CpuPath::neon}) {
-    if (cpu_can_run(p)) paths.push_back(p);
+// The table each path must run, named here apart from the choice in
+// dsp/vector/cpu_path.cpp, so a forced path that runs another path's code
+// shows.
+const PathStages* own_table(CpuPath p) {
+  switch (p) {
+    case CpuPath::scalar:
+      return &scalar_stages;
+#ifdef VORNIK_X86_PATHS
+    case CpuPath::sse2:
+      return &sse2_stages;
+    case CpuPath::avx2:
+      return &avx2_stages;
+    case CpuPath::avx512:
+      return &avx512_stages;
+#endif
+#ifdef VORNIK_NEON_PATH
+    case CpuPath::neon:
+      return &neon_stages;
+#endif
+    default:
+      return nullptr;
   }
-  return paths;
 }
 
-std::string name(CpuPath p) {
-  switch (p) {
-    case CpuPath::sse2:
-      return "sse2";
-    case CpuPath::avx2:
-      return "avx2";
-    case CpuPath::neon:
-      return "neon";
-    default:
-      return "scalar";
-  }
+std::string name(CpuPath p) { return cpu_path_name(p); }
+
+// Forces `path` and checks that its own table is the one the stages now run.
+void force(CpuPath path) {
+  use_cpu_path(path);
+  ASSERT_EQ(cpu_path(), path);
+  ASSERT_EQ(&path_stages(), own_table(path)) << name(path) << " runs another path's stages";
 }
 
 // Runs `stage` on the scalar path and on `path` from the same work_buf and
@@ -61,13 +77,13 @@ template <typename Stage>
 void expect_same_as_scalar(CpuPath path, Stage stage, const std::string& what) {
   const Floats work_in = work_buf;
   const Bytes xfer_in = xfer_buf;
-  use_cpu_path(CpuPath::scalar);
+  force(CpuPath::scalar);
   stage();
   const Floats work_scalar = work_buf;
   const Bytes xfer_scalar = xfer_buf;
   work_buf = work_in;
   xfer_buf = xfer_in;
-  use_cpu_path(path);
+  force(path);
   stage();
   use_cpu_path(best_cpu_path());
   EXPECT_EQ(std::memcmp(work_buf.data(), work_scalar.data(), sizeof work_buf), 0)
@@ -100,56 +116,75 @@ void fill_work(unsigned seed) {
   }
 }
 
-class CpuPaths : public ::testing::Test {
+// What a path needs, for the reason a test of it skips.
+std::string needs(CpuPath p) {
+  switch (p) {
+    case CpuPath::sse2:
+      return "the SSE2 path, which x86-64 builds have";
+    case CpuPath::avx2:
+      return "AVX2, or a system that saves the YMM registers";
+    case CpuPath::avx512:
+      return "AVX512F, or a system that saves the ZMM registers";
+    case CpuPath::neon:
+      return "the NEON path, which little-endian ARM64 builds have";
+    default:
+      return name(p);
+  }
+}
+
+// Each vector path against the scalar one; a path this build or machine
+// cannot run skips and says why.
+class CpuPaths : public ::testing::TestWithParam<CpuPath> {
  protected:
   void SetUp() override {
     build_fade_table();
-    if (vector_paths().empty()) GTEST_SKIP() << "this build or processor has no vector path";
+    if (!cpu_can_run(path)) GTEST_SKIP() << "this build or machine lacks " << needs(path);
   }
   void TearDown() override { use_cpu_path(best_cpu_path()); }
+  const CpuPath path = GetParam();
 };
 
-TEST_F(CpuPaths, TransformIsBitIdenticalInBothDirections) {
-  for (const CpuPath path : vector_paths()) {
+TEST_P(CpuPaths, TransformIsBitIdenticalInBothDirections) {
+  for (const std::int16_t direction : {1, -1}) {
+    const std::string what = "transform(" + std::to_string(direction) + ")";
     for (unsigned seed = 0; seed < 40; ++seed) {
-      for (const std::int16_t direction : {1, -1}) {
-        fill_work(seed);
-        expect_same_as_scalar(path, [=] { transform(direction); },
-                              "transform(" + std::to_string(direction) + ") seed " +
-                                  std::to_string(seed));
-      }
+      fill_work(seed);
+      expect_same_as_scalar(path, [=] { transform(direction); },
+                            what + " seed " + std::to_string(seed));
+    }
+    // Only zeros keep the sign of a zero twiddle's products to the end.
+    for (const float zero : {0.0f, -0.0f}) {
+      work_buf.fill(zero);
+      expect_same_as_scalar(path, [=] { transform(direction); },
+                            what + " of " + (std::signbit(zero) ? "-0" : "+0"));
     }
   }
 }
 
-TEST_F(CpuPaths, LevelAndFadeIsBitIdentical) {
-  for (const CpuPath path : vector_paths()) {
-    for (unsigned seed = 0; seed < 24; ++seed) {
-      for (const std::int16_t level : {1, 9, 32}) {
-        distort = level;
-        fill_work(seed);
-        // Put the peak in a faded end now and then: it is taken before the fade.
-        if (seed % 3 == 0) work_buf[seed % 200] = 1e7f;
-        expect_same_as_scalar(path, level_and_fade,
-                              "level_and_fade seed " + std::to_string(seed));
-      }
+TEST_P(CpuPaths, LevelAndFadeIsBitIdentical) {
+  for (unsigned seed = 0; seed < 24; ++seed) {
+    for (const std::int16_t level : {1, 9, 32}) {
+      distort = level;
+      fill_work(seed);
+      // Put the peak in a faded end now and then: it is taken before the fade.
+      if (seed % 3 == 0) work_buf[seed % 200] = 1e7f;
+      expect_same_as_scalar(path, level_and_fade, "level_and_fade seed " + std::to_string(seed));
     }
-    work_buf.fill(0.0f);
-    expect_same_as_scalar(path, level_and_fade, "level_and_fade of silence");
   }
+  work_buf.fill(0.0f);
+  expect_same_as_scalar(path, level_and_fade, "level_and_fade of silence");
+  // A NaN is never larger than the peak so far, on every path: NaNs in the
+  // middle and in the last 64 values, where a vector scan's running maxima
+  // end, leave the peak of the others.
+  fill_work(5);
+  work_buf[777] = std::numeric_limits<float>::quiet_NaN();
+  std::fill(work_buf.end() - 64, work_buf.end(), std::numeric_limits<float>::quiet_NaN());
+  expect_same_as_scalar(path, level_and_fade, "level_and_fade with NaNs");
 }
 
-TEST_F(CpuPaths, ShiftSpectrumIsBitIdentical) {
-  for (const CpuPath path : vector_paths()) {
-    for (std::size_t i = 0; i < WORK_LEN; ++i) work_buf[i] = static_cast<float>(i) + 0.5f;
-    expect_same_as_scalar(path, shift_spectrum, "shift_spectrum");
-  }
-}
-
-#ifdef VORNIK_VECTOR_PATHS
 // The conversion at its edges: truncation toward zero on both sides, the
 // clamp at +-127 (never -128), signed zeros, values far beyond the clamp.
-TEST_F(CpuPaths, UnpackMatchesToSampleAtTheEdges) {
+TEST_P(CpuPaths, UnpackMatchesToSampleAtTheEdges) {
   const float edges[] = {0.0f,          -0.0f,         0.4f,          -0.4f,
                          127.0f / 256,  -127.0f / 256, 127.9f / 256,  -127.9f / 256,
                          128.0f / 256,  -128.0f / 256, 0.999f / 256,  -0.999f / 256,
@@ -159,7 +194,8 @@ TEST_F(CpuPaths, UnpackMatchesToSampleAtTheEdges) {
     const float edge = edges[i % std::size(edges)];
     work_buf[i] = (i / std::size(edges)) % 2 == 0 ? edge : std::nextafter(edge, 0.0f);
   }
-  unpack_block_vector();
+  force(path);
+  path_stages().unpack_block();
   for (std::size_t k = 0; k < POINTS; ++k) {
     ASSERT_EQ(xfer_buf[k], to_sample(work_buf[2 * k])) << "value " << work_buf[2 * k];
     ASSERT_EQ(xfer_buf[POINTS + k], to_sample(work_buf[2 * k + 1]))
@@ -167,10 +203,11 @@ TEST_F(CpuPaths, UnpackMatchesToSampleAtTheEdges) {
   }
 }
 
-TEST_F(CpuPaths, PackReadsEveryByteAsASignedSample) {
+TEST_P(CpuPaths, PackReadsEveryByteAsASignedSample) {
   for (std::size_t i = 0; i < BLOCK_BYTES; ++i) xfer_buf[i] = static_cast<std::uint8_t>(i * 7);
   work_buf.fill(0.5f);
-  pack_block_vector();
+  force(path);
+  path_stages().pack_block();
   for (std::size_t k = 0; k < POINTS; ++k) {
     ASSERT_EQ(work_buf[2 * k], static_cast<float>(static_cast<std::int8_t>(xfer_buf[k]))) << k;
     ASSERT_EQ(work_buf[2 * k + 1],
@@ -179,20 +216,16 @@ TEST_F(CpuPaths, PackReadsEveryByteAsASignedSample) {
   }
 }
 
-#endif
-
 // The whole block as the command runs it, on speech-like bytes and on bytes
 // that drive the clamp.
-TEST_F(CpuPaths, WholeBlockGivesTheSameBytesAndFloats) {
-  for (const CpuPath path : vector_paths()) {
-    for (unsigned seed = 0; seed < 16; ++seed) {
-      distort = static_cast<std::int16_t>(1 + seed * 2);
-      std::mt19937 gen(seed);
-      std::uniform_int_distribution<int> byte(0, 255);
-      for (auto& b : xfer_buf) b = static_cast<std::uint8_t>(seed % 4 == 0 ? 0 : byte(gen));
-      expect_same_as_scalar(path, process_full_block,
-                            "process_full_block seed " + std::to_string(seed));
-    }
+TEST_P(CpuPaths, WholeBlockGivesTheSameBytesAndFloats) {
+  for (unsigned seed = 0; seed < 16; ++seed) {
+    distort = static_cast<std::int16_t>(1 + seed * 2);
+    std::mt19937 gen(seed);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (auto& b : xfer_buf) b = static_cast<std::uint8_t>(seed % 4 == 0 ? 0 : byte(gen));
+    expect_same_as_scalar(path, process_full_block,
+                          "process_full_block seed " + std::to_string(seed));
   }
 }
 
@@ -200,7 +233,7 @@ TEST_F(CpuPaths, WholeBlockGivesTheSameBytesAndFloats) {
 // forced; the final piece takes the plain loops for packing, whatever path the
 // block stages run, so every length class of it must agree with the scalar run.
 std::string command_output(CpuPath path, const fs::path& source, const fs::path& dest) {
-  use_cpu_path(path);
+  force(path);
   const std::string source_arg = source.string();
   const std::string dest_arg = dest.string();
   const char* argv[] = {"vornik", source_arg.c_str(), dest_arg.c_str(), "400", "14", "9", "0"};
@@ -210,24 +243,40 @@ std::string command_output(CpuPath path, const fs::path& source, const fs::path&
   return read_file(dest);
 }
 
-TEST_F(CpuPaths, FinalPieceOfEveryLengthMatchesTheScalarRun) {
+TEST_P(CpuPaths, FinalPieceOfEveryLengthMatchesTheScalarRun) {
   TempDir dir;
   // Channel B of the final piece is 1..1023 values, exactly 1024, and
   // 1025..2047; channel A is one longer or the same.
   const std::size_t tails[] = {1, 2, 3, 1000, 2046, 2047, 2048, 2049, 2050, 3001, 4094, 4095};
-  for (const CpuPath path : vector_paths()) {
-    for (const std::size_t blocks : {1u, 2u}) {
-      for (const std::size_t tail : tails) {
-        const std::size_t length = blocks * BLOCK_BYTES + tail;
-        write_file(dir / "in.raw", noise(length, static_cast<unsigned>(length)));
-        const std::string scalar = command_output(CpuPath::scalar, dir / "in.raw", dir / "a.raw");
-        const std::string fast = command_output(path, dir / "in.raw", dir / "b.raw");
-        ASSERT_EQ(scalar.size(), length + 2 * BURST_BYTES);
-        EXPECT_EQ(fast, scalar) << name(path) << ", " << blocks << " blocks and " << tail
-                                << " bytes";
-      }
+  for (const std::size_t blocks : {1u, 2u}) {
+    for (const std::size_t tail : tails) {
+      const std::size_t length = blocks * BLOCK_BYTES + tail;
+      write_file(dir / "in.raw", noise(length, static_cast<unsigned>(length)));
+      const std::string scalar = command_output(CpuPath::scalar, dir / "in.raw", dir / "a.raw");
+      const std::string fast = command_output(path, dir / "in.raw", dir / "b.raw");
+      ASSERT_EQ(scalar.size(), length + 2 * BURST_BYTES);
+      EXPECT_EQ(fast, scalar) << name(path) << ", " << blocks << " blocks and " << tail
+                              << " bytes";
     }
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(VectorPaths, CpuPaths,
+                         ::testing::Values(CpuPath::sse2, CpuPath::avx2, CpuPath::avx512,
+                                           CpuPath::neon),
+                         [](const ::testing::TestParamInfo<CpuPath>& info) {
+                           return name(info.param);
+                         });
+
+// Forcing a path makes the stages run that path's own table, and forcing
+// the scalar path the plain loops.
+TEST(CpuPathChoice, EachForcedPathRunsItsOwnStages) {
+  for (const CpuPath path : ALL_CPU_PATHS) {
+    if (!cpu_can_run(path)) continue;
+    force(path);
+    use_cpu_path(best_cpu_path());
+  }
+  EXPECT_EQ(&path_stages(), own_table(best_cpu_path()));
 }
 
 #if defined(__x86_64__) && !defined(VORNIK_SCALAR)
@@ -244,10 +293,17 @@ std::string cpuinfo_flags() {
 TEST(CpuPathChoice, TheFastestPathTheProcessorHasIsChosen) {
   const std::string flags = cpuinfo_flags();
   if (flags.empty()) GTEST_SKIP() << "no flags line in /proc/cpuinfo to compare the choice with";
+  // The kernel lists a unit only where it also saves its registers.
   const bool has_avx2 = flags.find(" avx2 ") != std::string::npos;
-  std::cout << "/proc/cpuinfo " << (has_avx2 ? "lists" : "does not list") << " avx2\n";
+  const bool has_avx512f = flags.find(" avx512f ") != std::string::npos;
+  std::cout << "/proc/cpuinfo " << (has_avx2 ? "lists" : "does not list") << " avx2 and "
+            << (has_avx512f ? "lists" : "does not list") << " avx512f\n";
+  EXPECT_TRUE(cpu_can_run(CpuPath::sse2)) << "every x86-64 processor has SSE2";
   EXPECT_EQ(cpu_can_run(CpuPath::avx2), has_avx2);
-  EXPECT_EQ(best_cpu_path(), has_avx2 ? CpuPath::avx2 : CpuPath::sse2);
+  EXPECT_EQ(cpu_can_run(CpuPath::avx512), has_avx512f);
+  EXPECT_FALSE(cpu_can_run(CpuPath::neon));
+  EXPECT_EQ(best_cpu_path(),
+            has_avx512f ? CpuPath::avx512 : has_avx2 ? CpuPath::avx2 : CpuPath::sse2);
   EXPECT_EQ(cpu_path(), best_cpu_path());
 }
 #elif defined(__aarch64__) && defined(__AARCH64EL__) && !defined(VORNIK_SCALAR)
@@ -259,6 +315,7 @@ TEST(CpuPathChoice, TheFastestPathTheProcessorHasIsChosen) {
   EXPECT_TRUE(cpu_can_run(CpuPath::neon));
   EXPECT_FALSE(cpu_can_run(CpuPath::sse2));
   EXPECT_FALSE(cpu_can_run(CpuPath::avx2));
+  EXPECT_FALSE(cpu_can_run(CpuPath::avx512));
   EXPECT_EQ(best_cpu_path(), CpuPath::neon);
   EXPECT_EQ(cpu_path(), CpuPath::neon);
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <complex>
 #include <numbers>
 #include <random>
@@ -79,12 +81,31 @@ TEST(Transform, PassSeedsDoNotDependOnTheMathsLibrary) {
   }
 }
 
-TEST(Transform, ZerosStayZeroBothWays) {
+// The table holds what the recurrence walks, pass by pass, in both
+// directions: the inverse's twiddles are the forward ones with wi negated,
+// bit for bit, but for the first of each pass, whose wi is +0 both ways.
+TEST(Transform, TwiddleTableIsTheRecurrenceInBothDirections) {
+  const TwiddleTable& table = twiddle_table();
   for (const std::int16_t direction : {1, -1}) {
-    work_buf.fill(0.0f);
-    transform(direction);
-    for (const float v : work_buf) EXPECT_EQ(v, 0.0f);
+    for (std::size_t span = 2; span < WORK_LEN; span *= 2) {
+      const Rotation r = pass_rotation(span, direction);
+      Twiddle w{1.0f, 0.0f};
+      for (std::size_t m = 0; m < span; m += 2) {
+        const float wr = table[span - 2 + m];
+        const float wi = directed_wi(table[span - 1 + m], direction);
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(wr), std::bit_cast<std::uint32_t>(w.wr))
+            << "span " << span << ", twiddle " << m / 2 << ", direction " << direction;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(wi), std::bit_cast<std::uint32_t>(w.wi))
+            << "span " << span << ", twiddle " << m / 2 << ", direction " << direction;
+        if (direction < 0 && m > 0) {
+          EXPECT_EQ(std::bit_cast<std::uint32_t>(w.wi),
+                    std::bit_cast<std::uint32_t>(-table[span - 1 + m]));
+        }
+        w = advance(w, r);
+      }
+    }
   }
+  EXPECT_FALSE(std::signbit(directed_wi(table[1], -1))) << "the first twiddle's wi is +0";
 }
 
 TEST(Transform, ImpulseGivesFlatRealSpectrum) {
@@ -99,7 +120,7 @@ TEST(Transform, ImpulseGivesFlatRealSpectrum) {
 
 TEST(Transform, CosineAtBinFiveLandsInBinsFiveAndMirror) {
   for (std::size_t t = 0; t < POINTS; ++t) {
-    work_buf[2 * t] = static_cast<float>(std::cos(2.0 * std::numbers::pi * 5.0 * t / 2048.0));
+    work_buf[2 * t] = static_cast<float>(std::cos(2.0 * std::numbers::pi * 5.0 * t / static_cast<double>(POINTS)));
     work_buf[2 * t + 1] = 0.0f;
   }
   transform(1);
@@ -116,7 +137,7 @@ TEST(Transform, ForwardThenInverseScalesBy2048) {
   transform(1);
   transform(-1);
   for (std::size_t i = 0; i < WORK_LEN; ++i) {
-    EXPECT_NEAR(work_buf[i], 2048.0 * input[i], 0.5) << i;
+    EXPECT_NEAR(work_buf[i], static_cast<double>(POINTS) * input[i], 0.5) << i;
   }
 }
 

@@ -9,7 +9,8 @@
 #include "dsp/vector/lanes.inc"
 #include "dsp/vector/level_and_fade.inc"
 #include "dsp/vector/transform.inc"
+#include "dsp/vector/framing.inc"
 
-extern const VectorStages avx2_stages{vector_transform, vector_block_peak, vector_divide_block,
-                                      pack_block_vector, unpack_block_vector};
+extern const PathStages avx2_stages{vector_transform, vector_block_peak, vector_divide_block,
+                                    vector_pack_block, vector_unpack_block};
 #endif

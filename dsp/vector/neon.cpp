@@ -10,7 +10,8 @@
 #include "dsp/vector/lanes.inc"
 #include "dsp/vector/level_and_fade.inc"
 #include "dsp/vector/transform.inc"
+#include "dsp/vector/framing.inc"
 
-extern const VectorStages neon_stages{vector_transform, vector_block_peak, vector_divide_block,
-                                      pack_block_vector, unpack_block_vector};
+extern const PathStages neon_stages{vector_transform, vector_block_peak, vector_divide_block,
+                                    vector_pack_block, vector_unpack_block};
 #endif
