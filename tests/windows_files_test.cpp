@@ -277,6 +277,23 @@ TEST_F(WindowsFiles, StandardStreamsAreUsedAsTheyStandAndNeverAliasTheSource) {
   }
 }
 
+// A destination another program holds open for reading only cannot be
+// opened for writing: refused, untouched, and not taken for the source.
+TEST_F(WindowsFiles, DestinationHeldOpenElsewhereIsRefusedUntouched) {
+  write_file(dir / "held.raw", "old bytes");
+  const HANDLE held = CreateFileW((dir / "held.raw").wstring().c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const Outcome outcome =
+      run_vornik({utf8_of(dir / "s.raw"), utf8_of(dir / "held.raw"), "400", "14", "9", "1"});
+  CloseHandle(held);
+  EXPECT_EQ(outcome.status, 255);
+  EXPECT_EQ(outcome.errors.rfind("vornik: cannot open destination", 0), 0u) << outcome.errors;
+  EXPECT_EQ(outcome.errors.find("is the source"), std::string::npos) << outcome.errors;
+  EXPECT_EQ(read_file(dir / "held.raw"), "old bytes");
+  EXPECT_EQ(read_file(dir / "s.raw"), source);
+}
+
 // A program started without standard handles (from a service, or a GUI
 // program) has none on descriptors 0 to 2: "-" there is refused, and no
 // sample file takes their place, so a warning never lands in a sample.
