@@ -22,7 +22,9 @@ namespace {
 
 constexpr DWORD WAIT_LIMIT_MS = 60000;
 
-fs::path path_of(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+fs::path path_of(const std::string& utf8) {
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
 
 std::string utf8_of(const fs::path& path) {
   const std::u8string text = path.u8string();
@@ -163,8 +165,8 @@ TEST_F(WindowsFiles, EveryNameOpensThatVeryFile) {
 
     // Redirected, the message carries the name's UTF-8 bytes as they are.
     const std::string missing = std::string("no ") + row.name;
-    outcome = run_vornik({utf8_of(dir.path() / path_of(missing)), utf8_of(dir / "out.raw"), "400", "14",
-                          "9", "1"});
+    outcome = run_vornik({utf8_of(dir.path() / path_of(missing)), utf8_of(dir / "out.raw"), "400",
+                          "14", "9", "1"});
     EXPECT_EQ(outcome.status, 255) << row.what;
     EXPECT_EQ(outcome.errors.rfind("vornik: cannot open source \"", 0), 0u) << outcome.errors;
     EXPECT_NE(outcome.errors.find(missing + "\": No such file or directory\n"), std::string::npos)

@@ -37,7 +37,8 @@ cmp "$work/README.md.lf" "$src/README.md" || fail "packaged README differs"
 
 # The page as text any editor or console shows: printable ASCII only (no
 # backspaced emphasis), with the page's own sections.
-LC_ALL=C grep -n '[^[:print:]]' "$work/vornik.txt.lf" && fail "vornik.txt holds other than plain text"
+LC_ALL=C grep -n '[^[:print:]]' "$work/vornik.txt.lf" &&
+  fail "vornik.txt holds other than plain text"
 grep -q '^EXIT STATUS' "$work/vornik.txt.lf" || fail "vornik.txt lacks the EXIT STATUS section"
 grep -q 'vornik - ' "$work/vornik.txt.lf" || fail "vornik.txt lacks the NAME line"
 
