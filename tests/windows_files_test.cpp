@@ -203,6 +203,35 @@ TEST_F(WindowsFiles, UnpairedSurrogateIsRefused) {
   }
 }
 
+// Standard error as a pipe takes the same UTF-8 bytes as a file does.
+TEST_F(WindowsFiles, MessagesInAPipeAreUtf8) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE read_end = nullptr;
+  HANDLE write_end = nullptr;
+  ASSERT_TRUE(CreatePipe(&read_end, &write_end, &inherit, 0));
+  SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+  const std::string name = "no звук ｘ 🎤.raw";
+  // One short line: the pipe holds it whole until the command has ended.
+  const HANDLE process = start_vornik(
+      with_settings({(dir.path() / path_of(name)).wstring(), (dir / "o.raw").wstring()}), nullptr,
+      nullptr, write_end);
+  CloseHandle(write_end);
+  std::string errors;
+  char chunk[4096];
+  DWORD got = 0;
+  while (ReadFile(read_end, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+    errors.append(chunk, got);
+  }
+  CloseHandle(read_end);
+  ASSERT_EQ(WaitForSingleObject(process, WAIT_LIMIT_MS), WAIT_OBJECT_0);
+  DWORD code = 0;
+  GetExitCodeProcess(process, &code);
+  CloseHandle(process);
+  EXPECT_EQ(code, 255u);
+  EXPECT_EQ(errors.rfind("vornik: cannot open source \"", 0), 0u) << errors;
+  EXPECT_NE(errors.find(name + "\": No such file or directory\n"), std::string::npos) << errors;
+}
+
 // NUL reads as empty and takes anything, at either end or at both, as
 // /dev/null does; being one device at both ends is no aliasing.
 TEST_F(WindowsFiles, NullDeviceWorksAtEitherEndAndBoth) {
