@@ -1,6 +1,11 @@
 #include "app/banner.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <string>
+
+#include "app/console.h"
 
 namespace {
 
@@ -34,6 +39,9 @@ const char usage_banner[] =
 }  // namespace
 
 void show_banner() {
+  // A console is given the characters, so the box drawing shows in any code
+  // page; a file or pipe gets the same bytes as on every system.
+  if (write_to_console(STDOUT_FILENO, std::string(usage_banner) + "\n")) return;
   // puts adds one more newline, so the banner ends with an empty line.
   std::puts(usage_banner);
 }

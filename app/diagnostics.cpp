@@ -6,11 +6,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/console.h"
+
 void report(std::string_view message) {
   std::string line = "vornik: ";
   line += message;
   line += '\n';
   const int saved = errno;
+  if (write_to_console(STDERR_FILENO, line)) {
+    errno = saved;
+    return;
+  }
   for (std::size_t done = 0; done < line.size();) {
     const ssize_t put = write(STDERR_FILENO, line.data() + done, line.size() - done);
     if (put > 0) {

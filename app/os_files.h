@@ -40,7 +40,9 @@ bool can_read(int fd);
 bool can_write(int fd);
 
 // Opens a path for reading, or for writing only, creating it (mode 0666 less
-// the umask) without truncating it. -1 with errno set on failure.
+// the umask) without truncating it. -1 with errno set on failure. Where the
+// system has sharing rules (Windows), the file opened for reading cannot be
+// opened for writing meanwhile: that open fails with EBUSY.
 int open_for_reading(const char* path);
 int open_for_writing(const char* path);
 

@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <io.h>
-#include <sys/stat.h>
 #include <windows.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "app/disk_identity_windows.h"
+#include "app/utf16_windows.h"
 
 namespace {
 
@@ -25,10 +27,7 @@ bool identify_handle(HANDLE h, ObjectId& id) {
         errno = EIO;
         return false;
       }
-      id.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? Kind::folder : Kind::file;
-      id.known = true;
-      id.volume = info.dwVolumeSerialNumber;
-      id.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+      id = disk_object_id(info);
       return true;
     }
     case FILE_TYPE_PIPE:
@@ -47,7 +46,7 @@ bool identify_handle(HANDLE h, ObjectId& id) {
 }
 
 bool is_folder(const char* path) {
-  const DWORD attributes = GetFileAttributesA(path);
+  const DWORD attributes = GetFileAttributesW(widen(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
@@ -55,6 +54,50 @@ bool is_folder(const char* path) {
 // waiting instance: such names are never opened just to look at them.
 bool names_a_pipe(const char* path) {
   return std::strncmp(path, "\\\\.\\pipe\\", 9) == 0 || std::strncmp(path, "//./pipe/", 9) == 0;
+}
+
+// The errno for why CreateFileW failed, as the C runtime would set it.
+int error_of_open() {
+  switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+      return EACCES;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EBUSY;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return EMFILE;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    default:
+      return EINVAL;
+  }
+}
+
+// A descriptor for a handle just opened (binary, kept from other programs as
+// the handle is), or -1 with errno set; the handle is closed on failure.
+int descriptor_for(HANDLE h, int flags) {
+  if (h == INVALID_HANDLE_VALUE) {
+    errno = error_of_open();
+    return -1;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), flags | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(h);
+    errno = EMFILE;
+    return -1;
+  }
+  _setmode(fd, _O_BINARY);
+  return fd;
 }
 
 }  // namespace
@@ -93,7 +136,11 @@ int open_for_reading(const char* path) {
     errno = EISDIR;
     return -1;
   }
-  return _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  // Shared for reading only: while the command reads the source, nothing can
+  // open it for writing, by any name, link or drive letter (EBUSY then).
+  return descriptor_for(CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
+                        _O_RDONLY);
 }
 
 int open_for_writing(const char* path) {
@@ -101,7 +148,10 @@ int open_for_writing(const char* path) {
     errno = EISDIR;
     return -1;
   }
-  return _open(path, _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+  return descriptor_for(CreateFileW(widen(path).c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr),
+                        _O_WRONLY);
 }
 
 bool identify_open(int fd, ObjectId& id) {
@@ -116,8 +166,9 @@ bool identify_open(int fd, ObjectId& id) {
 bool identify_path(const char* path, ObjectId& id) {
   if (names_a_pipe(path)) return false;
   // No access asked for: this reads only what the file system knows of it.
-  const HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE h =
+      CreateFileW(widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     errno = ENOENT;
     return false;

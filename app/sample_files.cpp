@@ -49,6 +49,19 @@ bool fail_closing(int& fd, const std::string& what, const char* arg, const std::
   return fail(what, arg, why);
 }
 
+// A file the system will not open for writing because it is held open for
+// reading only, as the source is: the source under another name when its
+// index is the source's. The volume is not compared, since one volume can
+// show another serial number through each drive letter.
+bool held_as_source(const char* dest_arg) {
+  const int why = errno;
+  ObjectId dest;
+  const bool held = why == EBUSY && identify_path(dest_arg, dest) && source_id.known &&
+                    dest.known && dest.kind == source_id.kind && dest.index == source_id.index;
+  errno = why;
+  return held;
+}
+
 bool refuse_source(const char* source_arg, const char* dest_arg) {
   report("destination " + quoted(dest_arg) + " is the source " + quoted(source_arg) +
          "; nothing written");
@@ -119,6 +132,7 @@ bool open_destination(const char* source_arg, const char* dest_arg) {
     if (dest_fd < 0) return false;
   } else {
     dest_fd = open_for_writing(dest_arg);
+    if (dest_fd < 0 && held_as_source(dest_arg)) return refuse_source(source_arg, dest_arg);
     if (dest_fd < 0) return fail("cannot open destination", dest_arg, error_text(errno));
   }
   // Checked again on what was opened, as the path may have changed meanwhile.

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -24,7 +23,6 @@ struct Row {
   int status;
   Shows output;
   std::vector<std::string> says;  // words the standard error line holds; none: it is empty
-  bool posix_only = false;        // it needs a device that Windows does not have
 };
 
 class Messages : public ::testing::Test {
@@ -51,7 +49,7 @@ TEST_F(Messages, EachFailureAndEachOddSettingIsToldOnStandardError) {
     files.insert(files.end(), settings.begin(), settings.end());
     return files;
   };
-  const Row rows[] = {
+  std::vector<Row> rows = {
       {"a clean run", with({"@s.raw", "@o.raw"}, usual), 0, Shows::nothing, {}},
       {"a clean run to standard output", with({"@s.raw", "-"}, usual), 0, Shows::samples, {}},
       {"plain edges of every range", with({"@s.raw", "@o.raw"}, {"1000", "1", "32", "-7"}), 0,
@@ -71,11 +69,6 @@ TEST_F(Messages, EachFailureAndEachOddSettingIsToldOnStandardError) {
        {"cannot open destination", "folder", "Is a directory"}},
       {"the source as destination", with({"@s.raw", "@s.raw"}, usual), 255, Shows::nothing,
        {"destination", "is the source", "s.raw", "nothing written"}},
-      {"a read that fails", with({"/proc/self/mem", "@o.raw"}, usual), 255, Shows::nothing,
-       {"cannot read source", "/proc/self/mem", "Input/output error"}, true},
-      {"a full disk", with({"@s.raw", "/dev/full"}, usual), 255, Shows::nothing,
-       {"cannot write destination", "/dev/full", "No space left on device", "0 bytes written"},
-       true},
       {"distort above its range", with({"@s.raw", "@o.raw"}, {"400", "14", "99", "1"}), 0,
        Shows::nothing, {"distort 99 is above 32; using 32"}},
       {"a word as click", with({"@s.raw", "@o.raw"}, {"400", "14", "9", "on"}), 0, Shows::nothing,
@@ -89,14 +82,24 @@ TEST_F(Messages, EachFailureAndEachOddSettingIsToldOnStandardError) {
       {"an empty argument", with({"@s.raw", "@o.raw"}, {"400", "14", "", "1"}), 0,
        Shows::nothing, {"distort \"\" is not a number", "using 1"}},
   };
+  // The devices and names that only one kind of system has.
+#ifdef _WIN32
+  rows.insert(rows.end(), {
+      {"NUL at both ends", with({"NUL", "NUL"}, usual), 0, Shows::nothing, {}},
+      {"NUL as destination", with({"@s.raw", "NUL"}, usual), 0, Shows::nothing, {}},
+      {"a name Windows forbids", with({"@s.raw", "@o?.raw"}, usual), 255, Shows::nothing,
+       {"cannot open destination", "o?.raw", "Invalid argument"}},
+  });
+#else
+  rows.insert(rows.end(), {
+      {"a read that fails", with({"/proc/self/mem", "@o.raw"}, usual), 255, Shows::nothing,
+       {"cannot read source", "/proc/self/mem", "Input/output error"}},
+      {"a full disk", with({"@s.raw", "/dev/full"}, usual), 255, Shows::nothing,
+       {"cannot write destination", "/dev/full", "No space left on device", "0 bytes written"}},
+  });
+#endif
   const std::string banner_start = std::string(73, ' ') + "\n";
   for (const Row& row : rows) {
-#ifdef _WIN32
-    if (row.posix_only) {
-      std::cout << "not on Windows, which has no such device: " << row.what << "\n";
-      continue;
-    }
-#endif
     const Outcome outcome = run(row.args);
     EXPECT_EQ(outcome.status, row.status) << row.what;
     switch (row.output) {

@@ -1,4 +1,5 @@
 #include "process.h"
+#include "process_windows.h"
 
 #include <windows.h>
 #include <psapi.h>
@@ -53,13 +54,13 @@ struct Handle {
   }
 };
 
-// Starts the command with these arguments and standard handles, which it
-// inherits; the process's handle.
-HANDLE start_command(const std::vector<std::string>& args, HANDLE input, HANDLE output,
-                     HANDLE errors) {
+}  // namespace
+
+HANDLE start_vornik(const std::vector<std::wstring>& args, HANDLE input, HANDLE output,
+                    HANDLE errors) {
   const std::wstring program = wide(VORNIK_BIN);
   std::wstring command_line = quoted(program);
-  for (const std::string& a : args) command_line += L" " + quoted(wide(a));
+  for (const std::wstring& a : args) command_line += L" " + quoted(a);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -74,6 +75,8 @@ HANDLE start_command(const std::vector<std::string>& args, HANDLE input, HANDLE 
   CloseHandle(info.hThread);
   return info.hProcess;
 }
+
+namespace {
 
 // Ends the process if it is still running `limit_s` seconds after the
 // watchdog is made.
@@ -107,6 +110,14 @@ class Watchdog {
 std::string overran(int limit_s) {
   return std::string(VORNIK_BIN) + ": still running after " + std::to_string(limit_s) +
          " s; stopped";
+}
+
+// The command with UTF-8 arguments, as the portable helpers take them.
+HANDLE start_command(const std::vector<std::string>& args, HANDLE input, HANDLE output,
+                     HANDLE errors) {
+  std::vector<std::wstring> wide_args;
+  for (const std::string& a : args) wide_args.push_back(wide(a));
+  return start_vornik(wide_args, input, output, errors);
 }
 
 }  // namespace

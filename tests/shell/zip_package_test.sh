@@ -1,8 +1,8 @@
 # The Windows package, as `cpack -G ZIP` makes it in the build folder: one
-# folder holding exactly vornik.exe, the README, the licence and the manual
-# page as plain text; vornik.exe needs no DLL beyond the ones every Windows
-# has, and run from the package (under the emulator) it gives the built
-# command's bytes.
+# folder holding exactly vornik.exe, the README, the licence, the manual
+# page as plain text and the Windows note, the texts with CRLF line ends;
+# vornik.exe needs no DLL beyond the ones every Windows has, and run from the
+# package (under the emulator) it gives the built command's bytes.
 #   zip_package_test.sh SOURCE_DIR BUILD_DIR COMMAND VERSION OBJDUMP EMULATOR...
 # COMMAND is the built vornik.exe; EMULATOR runs a Windows program.
 . "$(dirname "$0")/common.sh"
@@ -19,18 +19,36 @@ rm -f "$build"/vornik-*.zip
 mkdir "$work/unzipped"
 (cd "$work/unzipped" && cmake -E tar xf "$zip") || fail "cannot unpack $name.zip"
 (cd "$work/unzipped" && find . -type f | sort) >"$work/files"
-printf './%s/LICENSE\n./%s/README.md\n./%s/vornik.exe\n./%s/vornik.txt\n' \
-  "$name" "$name" "$name" "$name" | diff - "$work/files" ||
-  fail "the package holds other files than vornik.exe, the licence and the two texts"
+printf './%s/LICENSE\n./%s/README.md\n./%s/WINDOWS.txt\n./%s/vornik.exe\n./%s/vornik.txt\n' \
+  "$name" "$name" "$name" "$name" "$name" |
+  diff - "$work/files" || fail "the package holds other files than vornik.exe, the licence and the three texts"
 root=$work/unzipped/$name
-cmp "$root/README.md" "$src/README.md" || fail "packaged README differs"
-cmp "$root/LICENSE" "$src/LICENSE" || fail "packaged LICENSE differs"
+
+# Every text ends each line with CRLF, and says what its source says.
+for text in LICENSE README.md WINDOWS.txt vornik.txt; do
+  [ -s "$root/$text" ] || fail "$text is empty"
+  tr -d '\r' <"$root/$text" >"$work/$text.lf"
+  awk '!/\r$/ { print FILENAME ":" NR ": no CR before the line end"; bad = 1 } END { exit bad }' \
+    "$root/$text" || fail "$text has lines without CRLF"
+  [ "$(wc -c <"$root/$text")" = $(($(wc -c <"$work/$text.lf") + $(wc -l <"$work/$text.lf"))) ] ||
+    fail "$text has a CR that ends no line"
+done
+cmp "$work/README.md.lf" "$src/README.md" || fail "packaged README differs"
+cmp "$work/LICENSE.lf" "$src/LICENSE" || fail "packaged LICENSE differs"
 
 # The page as text any editor or console shows: printable ASCII only (no
 # backspaced emphasis), with the page's own sections.
-LC_ALL=C grep -n '[^[:print:]]' "$root/vornik.txt" && fail "vornik.txt holds other than plain text"
-grep -q '^EXIT STATUS' "$root/vornik.txt" || fail "vornik.txt lacks the EXIT STATUS section"
-grep -q 'vornik - ' "$root/vornik.txt" || fail "vornik.txt lacks the NAME line"
+LC_ALL=C grep -n '[^[:print:]]' "$work/vornik.txt.lf" &&
+  fail "vornik.txt holds other than plain text"
+grep -q '^EXIT STATUS' "$work/vornik.txt.lf" || fail "vornik.txt lacks the EXIT STATUS section"
+grep -q 'vornik - ' "$work/vornik.txt.lf" || fail "vornik.txt lacks the NAME line"
+
+# The note is for Windows: its version is the package's, and it names
+# nothing that only POSIX systems have.
+grep -q "^Vornik $version on Windows\$" "$work/WINDOWS.txt.lf" || fail "WINDOWS.txt lacks its title"
+grep -q "vornik-$version-win64" "$work/WINDOWS.txt.lf" || fail "WINDOWS.txt names another folder"
+grep -n -E 'SIGPIPE|signal|umask|/dev/|xargs' "$work/WINDOWS.txt.lf" &&
+  fail "WINDOWS.txt speaks of what only POSIX systems have"
 
 "$objdump" -p "$root/vornik.exe" | sed -n 's/^[[:space:]]*DLL Name: //p' >"$work/dlls"
 echo "vornik.exe imports: $(tr '\n' ' ' <"$work/dlls")"
@@ -50,4 +68,4 @@ cmp "$work/packaged.raw" "$work/built.raw" || fail "packaged vornik.exe gives ot
 status=0
 "$@" "$root/vornik.exe" >/dev/null || status=$?
 [ "$status" = 1 ] || fail "packaged vornik.exe without arguments ends with $status, not 1"
-echo "package $name.zip: vornik.exe, LICENSE, README.md, vornik.txt"
+echo "package $name.zip: vornik.exe, LICENSE, README.md, WINDOWS.txt, vornik.txt"

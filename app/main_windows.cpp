@@ -1,0 +1,39 @@
+// The entry point on Windows. The system gives the arguments as UTF-16,
+// which holds any name a user can type; the narrow argv of main would be in
+// the code page, where a name outside it becomes "?" and a look-alike such
+// as a fullwidth x becomes a plain x, naming another file. The command takes
+// them as UTF-8, as on every other system.
+#include <string>
+#include <vector>
+
+#include "app/diagnostics.h"
+#include "app/run.h"
+#include "app/utf16_windows.h"
+
+namespace {
+
+constexpr int STATUS_FAILED = 255;
+
+}  // namespace
+
+int wmain(int argc, wchar_t* argv[]) {
+  std::vector<std::string> args(static_cast<std::size_t>(argc));
+  std::vector<bool> whole(static_cast<std::size_t>(argc));
+  for (int i = 0; i < argc; ++i) whole[i] = narrow(argv[i], args[i]);
+  // A name that UTF-8 cannot carry is refused rather than opened as some
+  // neighbour; the settings are only read as numbers, so U+FFFD does there.
+  // With a wrong argument count the banner comes first, as always.
+  if (argc == 7) {
+    const char* const what[] = {"source", "destination"};
+    for (int i = 1; i <= 2; ++i) {
+      if (whole[i]) continue;
+      report(std::string("cannot open ") + what[i - 1] + " " + quoted(args[i]) +
+             ": the name holds an unpaired UTF-16 surrogate, which is not text; nothing opened");
+      return STATUS_FAILED;
+    }
+  }
+  std::vector<const char*> pointers;
+  for (const std::string& arg : args) pointers.push_back(arg.c_str());
+  pointers.push_back(nullptr);
+  return run_command(argc, pointers.data());
+}
