@@ -69,12 +69,12 @@ int run_command(int argc, const char* const argv[]) {
   flush_dest();
 
   close(source_fd);
-  if (io_failed) report_io_failure(source_arg, dest_arg);
+  if (io_failed()) report_io_failure(source_arg, dest_arg);
   if (close(dest_fd) != 0) {
-    if (!io_failed) {
+    if (!io_failed()) {
       report("cannot close destination " + quoted(dest_arg) + ": " + error_text(errno));
     }
     return STATUS_FAILED;
   }
-  return io_failed ? STATUS_FAILED : 0;
+  return io_failed() ? STATUS_FAILED : 0;
 }
