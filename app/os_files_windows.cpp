@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -69,12 +70,14 @@ bool descriptor_is_open(int fd) {
   return h != -1 && h != -2;
 }
 
-void open_null_on(int fd) {
+bool fill_closed_descriptor(int fd) {
   const int null_fd = _open("NUL", _O_RDWR | _O_BINARY);
-  if (null_fd >= 0 && null_fd != fd) {
+  if (null_fd < 0) return false;
+  if (null_fd != fd) {
     _dup2(null_fd, fd);
     _close(null_fd);
   }
+  return true;
 }
 
 void use_binary_mode(int fd) { _setmode(fd, _O_BINARY); }
@@ -128,3 +131,100 @@ bool identify_path(const char* path, ObjectId& id) {
 }
 
 bool truncate_file(int fd) { return _chsize(fd, 0) == 0; }
+
+void write_to_standard_error(const char* bytes, std::size_t count) {
+  for (std::size_t done = 0; done < count;) {
+    const int put = _write(2, bytes + done, static_cast<unsigned>(count - done));
+    if (put <= 0) break;  // nowhere left to tell
+    done += static_cast<std::size_t>(put);
+  }
+}
+
+// Replacing a destination file: the output goes into a new file beside it,
+// which the system's replace call moves over it once complete.
+namespace {
+
+char target_path[MAX_PATH * 4];
+char new_path[MAX_PATH * 4 + 32];
+bool new_file_exists = false;
+
+int create_new_file() {
+  const char* slash = std::strrchr(target_path, '\\');
+  const char* forward = std::strrchr(target_path, '/');
+  if (forward != nullptr && (slash == nullptr || forward > slash)) slash = forward;
+  if (slash == nullptr && target_path[0] != '\0' && target_path[1] == ':') slash = target_path + 1;
+  const int folder_length = slash == nullptr ? 0 : static_cast<int>(slash - target_path) + 1;
+  const char* name = target_path + folder_length;
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const unsigned long tag =
+        (GetTickCount() ^ (GetCurrentProcessId() << 12) ^ ++counter * 2654435761u) & 0xFFFFFFu;
+    std::snprintf(new_path, sizeof new_path, "%.*s.%s.vornik-%06lx", folder_length, target_path,
+                  name, tag);
+    const int fd = _open(new_path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                         _S_IREAD | _S_IWRITE);
+    if (fd >= 0) {
+      new_file_exists = true;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+bool has_other_links(int fd) {
+  BY_HANDLE_FILE_INFORMATION info;
+  return GetFileInformationByHandle(handle_of(fd), &info) && info.nNumberOfLinks > 1;
+}
+
+}  // namespace
+
+int open_destination_path(const char* path, bool& replacing) {
+  replacing = false;
+  ObjectId old;
+  const bool exists = identify_path(path, old);
+  // A device (NUL, CON), a pipe or a folder is opened as it stands.
+  if ((exists && old.kind != ObjectId::Kind::file) || names_a_pipe(path)) {
+    return open_for_writing(path);
+  }
+  if (std::strlen(path) >= sizeof target_path) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  std::strcpy(target_path, path);
+  int old_fd = -1;
+  if (exists) {
+    // An existing file must be writable, as it would be written in place.
+    old_fd = _open(path, _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+    if (old_fd < 0) return -1;
+    if (has_other_links(old_fd)) return old_fd;
+  }
+  const int fd = create_new_file();
+  if (fd < 0) {
+    const int error = errno;
+    if (error == EACCES) return old_fd >= 0 ? old_fd : open_for_writing(path);
+    if (old_fd >= 0) _close(old_fd);
+    errno = error;
+    return -1;
+  }
+  if (old_fd >= 0) _close(old_fd);
+  replacing = true;
+  return fd;
+}
+
+bool replace_destination() {
+  if (!new_file_exists) return false;
+  const bool replaced = MoveFileExA(new_path, target_path, MOVEFILE_REPLACE_EXISTING) != 0;
+  if (replaced) {
+    new_file_exists = false;
+  } else {
+    errno = EACCES;
+    discard_new_destination();
+  }
+  return replaced;
+}
+
+void discard_new_destination() {
+  if (new_file_exists) DeleteFileA(new_path);
+  new_file_exists = false;
+}
