@@ -159,8 +159,8 @@ int create_new_file() {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const unsigned long tag =
         (GetTickCount() ^ (GetCurrentProcessId() << 12) ^ ++counter * 2654435761u) & 0xFFFFFFu;
-    std::snprintf(new_path, sizeof new_path, "%.*s.%s.vornik-%06lx", folder_length, target_path,
-                  name, tag);
+    std::snprintf(new_path, sizeof new_path, "%.*s.%.200s.vornik-%06lx", folder_length,
+                  target_path, name, tag);
     const int fd = _open(new_path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
                          _S_IREAD | _S_IWRITE);
     if (fd >= 0) {

@@ -64,7 +64,9 @@ void install_handlers() {
 
 void restore_handlers() {
   if (!handlers_installed) return;
-  for (int i = 0; i < STOP_SIGNAL_COUNT; ++i) sigaction(STOP_SIGNALS[i], &callers_actions[i], nullptr);
+  for (int i = 0; i < STOP_SIGNAL_COUNT; ++i) {
+    sigaction(STOP_SIGNALS[i], &callers_actions[i], nullptr);
+  }
   handlers_installed = false;
 }
 
@@ -113,7 +115,9 @@ bool find_target(const char* path) {
 }
 
 // Creates the new file beside target_path, exclusively, under a hidden name
-// made from the target's: ".NAME.vornik-XXXXXX". -1 with errno set.
+// made from the target's: ".NAME.vornik-XXXXXX", with NAME cut to 200 bytes
+// so that the new name stays within the system's limit wherever the old one
+// is. -1 with errno set.
 int create_new_file(mode_t mode) {
   const char* slash = std::strrchr(target_path, '/');
   const int folder_length = slash == nullptr ? 0 : static_cast<int>(slash - target_path) + 1;
@@ -123,12 +127,14 @@ int create_new_file(mode_t mode) {
     timespec now {};
     clock_gettime(CLOCK_REALTIME, &now);
     const unsigned long tag = (static_cast<unsigned long>(now.tv_nsec) ^
-                               (static_cast<unsigned long>(getpid()) << 12) ^ ++counter * 2654435761u) &
+                               (static_cast<unsigned long>(getpid()) << 12) ^
+                               ++counter * 2654435761u) &
                               0xFFFFFFu;
-    std::snprintf(new_path, sizeof new_path, "%.*s.%s.vornik-%06lx", folder_length, target_path, name,
-                  tag);
+    std::snprintf(new_path, sizeof new_path, "%.*s.%.200s.vornik-%06lx", folder_length,
+                  target_path, name, tag);
     StopSignalsHeld held;
-    const int fd = open(new_path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
+    const int fd =
+        open(new_path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
     if (fd >= 0) {
       new_file_exists = 1;
       return fd;

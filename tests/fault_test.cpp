@@ -303,6 +303,18 @@ TEST_F(Fault, ReplacingKeepsWhatOthersSee) {
   }
 }
 
+// A name as long as a folder takes: the new file's name, made from it, must
+// fit too.
+TEST_F(Fault, LongestNameIsReplaced) {
+  SKIP_ON_WINDOWS("paths there are limited far below a long file name");
+  const fs::path dest = dir / std::string(255, 'n');
+  write_file(dest, old_dest);
+  ASSERT_EQ(run_to(dir / "expected.raw"), 0);
+  EXPECT_EQ(run_to(dest), 0);
+  EXPECT_TRUE(read_file(dest) == read_file(dir / "expected.raw")) << "not the expected output";
+  EXPECT_EQ(names_in(dir.path()).size(), 3u);
+}
+
 // An owner or group that cannot be kept (here: the change refused by strace,
 // as it is refused to a user who may not give files away): written in place.
 TEST_F(Fault, OwnerThatCannotBeKeptIsWrittenInPlace) {
