@@ -277,6 +277,14 @@ TEST_F(Streams, ClosedStandardDescriptorsNeverHoldASampleFile) {
     EXPECT_TRUE(read_file(dir / "o.raw") == expected) << what << ": not the expected output";
     EXPECT_EQ(read_file(dir / "s.raw"), source) << what;
   }
+  // A message after the destination is open: a read that fails, with the
+  // destination written in place (it has another link) and standard input
+  // the source, so that the destination would take descriptor 2.
+  const Outcome failed = shell(
+      "printf old > h.raw && ln h.raw h2.raw && \"$VORNIK\" - h.raw 400 14 9 1 < /proc/self/mem "
+      "2>&-");
+  EXPECT_EQ(failed.status, 255);
+  EXPECT_EQ(read_file(dir / "h.raw").find("vornik"), std::string::npos) << read_file(dir / "h.raw");
 }
 
 #ifndef _WIN32
@@ -463,13 +471,20 @@ TEST_F(Streams, ClosedDescriptorsWithNoNullDeviceNeverHoldASampleFile) {
                           // The banner and its message go nowhere, and the
                           // status is still the usage one.
                           "T s.raw o.raw 400 14 99 <&- >&- 2>&-; [ $? = 1 ] && "
-                          "T s.raw o.raw 400 14 99 1 >&- 2>&-"}) {
+                          "T s.raw o.raw 400 14 99 1 >&- 2>&-",
+                          // A message after the destination is open, which
+                          // would take descriptor 2: a read that fails, the
+                          // destination written in place (another link).
+                          "printf old > o.raw && ln o.raw o2.raw && "
+                          "{ T - o.raw 400 14 9 1 < /proc/self/mem 2>&-; [ $? = 255 ]; } && "
+                          "! grep -q vornik o.raw && T s.raw o.raw 400 14 99 1 2>&-"}) {
     // An empty /dev: no null device, no /dev/fd.
     const Outcome outcome = shell(unshare + " sh -c 'mount -t tmpfs tmpfs /dev && " +
                                   "T() { timeout 10 \"$VORNIK\" \"$@\"; } && " + run + "'");
     EXPECT_EQ(outcome.status, 0) << run << ": " << outcome.errors;
     EXPECT_TRUE(read_file(dir / "o.raw") == expected) << run << ": not the expected output";
     fs::remove(dir / "o.raw");
+    fs::remove(dir / "o2.raw");
   }
 }
 
