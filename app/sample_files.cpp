@@ -37,7 +37,8 @@ bool replacing = false;
 // another.
 bool must_differ(const ObjectId& a, const ObjectId& b) {
   using Kind = ObjectId::Kind;
-  const bool shared_data = a.kind == Kind::file || a.kind == Kind::block_device || a.kind == Kind::pipe;
+  const bool shared_data =
+      a.kind == Kind::file || a.kind == Kind::block_device || a.kind == Kind::pipe;
   return shared_data && a.known && b.known && a.kind == b.kind && a.volume == b.volume &&
          a.index == b.index;
 }
