@@ -146,8 +146,37 @@ namespace {
 
 char target_path[MAX_PATH * 4];
 char new_path[MAX_PATH * 4 + 32];
-bool new_file_exists = false;
+volatile bool new_file_exists = false;
 
+// Ctrl+C, Ctrl+Break or the console closing: the new file is removed before
+// the process ends. The handler runs on a thread of its own while the run
+// goes on; the new file is shared for deletion, so it is gone once the
+// process has closed it.
+BOOL WINAPI on_console_stop(DWORD) {
+  if (new_file_exists) DeleteFileA(new_path);
+  return FALSE;  // the next handler ends the process as it would have
+}
+
+int errno_of(DWORD error) {
+  switch (error) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+      return EACCES;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+      return ENOENT;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_DISK_FULL:
+      return ENOSPC;
+    default:
+      return EIO;
+  }
+}
+
+// Creates the new file beside target_path, exclusively, under a hidden name
+// made from the target's (cut to 200 bytes): ".NAME.vornik-XXXXXX".
 int create_new_file() {
   const char* slash = std::strrchr(target_path, '\\');
   const char* forward = std::strrchr(target_path, '/');
@@ -161,14 +190,26 @@ int create_new_file() {
         (GetTickCount() ^ (GetCurrentProcessId() << 12) ^ ++counter * 2654435761u) & 0xFFFFFFu;
     std::snprintf(new_path, sizeof new_path, "%.*s.%.200s.vornik-%06lx", folder_length,
                   target_path, name, tag);
-    const int fd = _open(new_path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                         _S_IREAD | _S_IWRITE);
-    if (fd >= 0) {
-      new_file_exists = true;
-      return fd;
+    const HANDLE h = CreateFileA(new_path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                 nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+      errno = errno_of(error);
+      return -1;
     }
-    if (errno != EEXIST) return -1;
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+      CloseHandle(h);
+      DeleteFileA(new_path);
+      errno = EMFILE;
+      return -1;
+    }
+    new_file_exists = true;
+    SetConsoleCtrlHandler(on_console_stop, TRUE);
+    return fd;
   }
+  errno = EEXIST;
   return -1;
 }
 
@@ -217,6 +258,7 @@ bool replace_destination() {
   const bool replaced = MoveFileExA(new_path, target_path, MOVEFILE_REPLACE_EXISTING) != 0;
   if (replaced) {
     new_file_exists = false;
+    SetConsoleCtrlHandler(on_console_stop, FALSE);
   } else {
     errno = EACCES;
     discard_new_destination();
@@ -227,4 +269,5 @@ bool replace_destination() {
 void discard_new_destination() {
   if (new_file_exists) DeleteFileA(new_path);
   new_file_exists = false;
+  SetConsoleCtrlHandler(on_console_stop, FALSE);
 }
