@@ -45,16 +45,6 @@ constexpr int STOPPED_BY_SIGXFSZ = 128 + SIGXFSZ;
 constexpr int STOPPED_BY_SIGXFSZ = -1;
 #endif
 
-// The names in a folder, sorted.
-std::vector<std::string> names_in(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class Fault : public ::testing::Test {
  protected:
   void SetUp() override { write_file(source_path, source); }

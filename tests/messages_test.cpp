@@ -30,15 +30,6 @@ struct Row {
   bool posix_only = false;        // it needs a device that Windows does not have
 };
 
-// The names in a folder and its subfolders, sorted.
-std::vector<std::string> names_in(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    names.push_back(fs::relative(entry.path(), folder).generic_string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class Messages : public ::testing::Test {
  protected:

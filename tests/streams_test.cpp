@@ -172,6 +172,14 @@ TEST_F(Streams, PassedDescriptorsAreUsedAsTheyStand) {
 }
 
 #ifndef _WIN32
+// Everything that comes from a descriptor until its end.
+std::string read_to_end(int fd) {
+  std::string received;
+  char chunk[65536];
+  for (ssize_t got; (got = read(fd, chunk, sizeof chunk)) > 0;) received.append(chunk, got);
+  return received;
+}
+
 TEST_F(Streams, SocketsWorkAsPipesDo) {
   int in[2];
   int out[2];
@@ -185,9 +193,7 @@ TEST_F(Streams, SocketsWorkAsPipesDo) {
   close(in[0]);
   close(in[1]);
   close(out[1]);
-  std::string received;
-  char chunk[65536];
-  for (ssize_t got; (got = read(out[0], chunk, sizeof chunk)) > 0;) received.append(chunk, got);
+  const std::string received = read_to_end(out[0]);
   close(out[0]);
   EXPECT_EQ(outcome.status, 0) << outcome.errors;
   EXPECT_EQ(received, expected_for(source));
@@ -299,9 +305,7 @@ TEST_F(Streams, OneSocketOrCharacterDeviceMayBeBothEnds) {
   const Outcome outcome = shell("timeout 10 \"$VORNIK\" - - 400 14 9 1 <&" +
                                 std::to_string(ends[1]) + " >&" + std::to_string(ends[1]));
   close(ends[1]);
-  std::string received;
-  char chunk[65536];
-  for (ssize_t got; (got = read(ends[0], chunk, sizeof chunk)) > 0;) received.append(chunk, got);
+  const std::string received = read_to_end(ends[0]);
   close(ends[0]);
   EXPECT_EQ(outcome.status, 0) << outcome.errors;
   EXPECT_TRUE(received == expected_for(source)) << "not the expected output";
