@@ -371,6 +371,18 @@ TEST_F(Streams, MessagesThatCannotBeWrittenCostNothing) {
   }
 }
 
+// The warnings about the settings come before the destination is opened or
+// created: a FIFO as destination waits in its open for a reader, and the
+// warning must be out by then (checked for 10 s at most).
+TEST_F(Streams, WarningsComeBeforeTheDestinationIsOpened) {
+  const Outcome outcome = shell(
+      "mkfifo f && { timeout 20 \"$VORNIK\" $S f 400 14 99 1 2> err & } && i=0 && "
+      "while [ ! -s err ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done; "
+      "[ -s err ]; told=$?; timeout 10 cat f > o.raw; wait; exit $told");
+  EXPECT_EQ(outcome.status, 0) << "no warning while the destination waited for a reader";
+  EXPECT_TRUE(read_file(dir / "o.raw") == expected_for(source, "32")) << "not the output";
+}
+
 // Once a write has failed the run ends: a live source is not read again,
 // so what it holds stays for the next reader.
 TEST_F(Streams, FailedWriteLeavesALiveSourceUnread) {
