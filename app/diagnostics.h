@@ -6,12 +6,16 @@
 #include <string_view>
 
 // Writes "vornik: <message>\n" to standard error in one write, so lines of
-// runs that share a terminal or a log do not mix.
+// runs that share a terminal or a log do not mix. A message that cannot be
+// written (a reader that has gone, a closed or full standard error) is
+// dropped: it never ends the run.
 void report(std::string_view message);
 
-// The text between double quotes, with quotes and control characters
-// escaped, so a name or argument can never break the line. Backslashes stay
-// as they are: Windows paths are full of them.
+// The text between double quotes, so a name or argument can never break the
+// line, reach a terminal as a control, or print the same as another: a
+// quote or backslash gets a backslash before it; control characters (C0,
+// DEL, and C1 as UTF-8) and bytes that are not UTF-8 become \xNN, one for
+// each byte.
 std::string quoted(std::string_view text);
 
 // The system's own text for an error number.

@@ -1,10 +1,11 @@
 // The few things the command asks of the operating system's files, so the
 // rest of app/ reads the same on every platform: descriptors, opening by
-// name, what an open object is, and truncation. Every descriptor this opens
-// or copies is binary (no newline or end-of-file translation) and is not
-// passed on to other programs.
+// name, what an open object is, truncation and replacement. Every
+// descriptor this opens or copies is binary (no newline or end-of-file
+// translation) and is not passed on to other programs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // What an object is, enough to tell whether two open names are one object.
@@ -18,13 +19,18 @@ struct ObjectId {
 
 // The descriptor that an argument names, or -1 for an ordinary path: "-" is
 // `dash_fd` (0 for the source, 1 for the destination) and, where the system
-// has them, /dev/stdin, /dev/stdout, /dev/stderr and /dev/fd/N.
+// has them, any path that leads into the process's own table of descriptors
+// (/dev/fd/N, /proc/self/fd/N, /dev/stdout and the like, by any route of
+// links, "//" or "/./"). A number the system would not take (a leading
+// zero, one beyond the descriptors' range) is no descriptor.
 int descriptor_named(const char* arg, int dash_fd);
 
 bool descriptor_is_open(int fd);
 
-// Puts the null device on descriptor fd, which must be closed.
-void open_null_on(int fd);
+// Puts on descriptor fd, which must be closed, something that can never
+// hold a sample: the null device or, where there is none, a pipe whose other
+// end is closed. False when neither can be had.
+bool fill_closed_descriptor(int fd);
 
 // Makes an open descriptor binary: no newline or end-of-file translation
 // (which only Windows does), so the banner's bytes are the same everywhere.
@@ -53,3 +59,31 @@ bool identify_path(const char* path, ObjectId& id);
 
 // Empties an open regular file. False with errno set on failure.
 bool truncate_file(int fd);
+
+// Writes a message to standard error, as much of it as it takes. A reader
+// that has gone, a full or closed standard error end the writing quietly:
+// they never stop the process.
+void write_to_standard_error(const char* bytes, std::size_t count);
+
+// Opens a destination path for writing. Where it names a regular file or
+// nothing, the output goes into a new file in the same folder (through a
+// link: beside the file the link names), created exclusively with the old
+// file's mode, owner and group, or 0666 less the umask; `replacing` is then
+// true, and only replace_destination makes it the destination. Where a
+// replacement would change what others see (the folder takes no new file,
+// the file has other hard links, its owner or group could not be kept) and
+// for anything but a regular file, it is the path itself opened for writing
+// (created if absent, never truncated) and `replacing` is false. A file
+// that cannot be opened for writing fails as it would. -1 with errno set on
+// failure, with nothing created.
+//
+// While the new file exists, SIGINT, SIGTERM, SIGHUP, SIGPIPE and SIGXFSZ
+// (those the caller does not ignore) remove it before they take effect.
+int open_destination_path(const char* path, bool& replacing);
+
+// Renames the new file, written and closed, over the destination. False with
+// errno set when it cannot; the new file is gone either way.
+bool replace_destination();
+
+// Removes the new file, if there is one, leaving the destination as it was.
+void discard_new_destination();

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 
 #include "app/arguments.h"
@@ -46,7 +45,10 @@ void report_io_failure(const char* source_arg, const char* dest_arg) {
 }  // namespace
 
 int run_command(int argc, const char* const argv[]) {
-  guard_standard_descriptors();
+  if (!guard_standard_descriptors()) {
+    report("no null device or pipe to put on a closed standard stream; nothing done");
+    return STATUS_FAILED;
+  }
   if (argc - 1 != ARGUMENT_COUNT) {
     show_banner();
     report_argument_count(argc - 1);
@@ -56,12 +58,14 @@ int run_command(int argc, const char* const argv[]) {
   const char* dest_arg = argv[2];
   build_fade_table();
   reset_run_state();
-  if (!names_differ(source_arg, dest_arg) || !open_source(source_arg)) return STATUS_FAILED;
+  if (!take_arguments(source_arg, dest_arg) || !open_source(source_arg)) return STATUS_FAILED;
+  // Warnings about the settings come before the destination is created or
+  // replaced.
+  parse_settings(argv[3], argv[4], argv[5], argv[6]);
   if (!open_destination(source_arg, dest_arg)) {
     close(source_fd);
     return STATUS_FAILED;
   }
-  parse_settings(argv[3], argv[4], argv[5], argv[6]);
 
   write_burst();
   process_blocks();
@@ -69,12 +73,7 @@ int run_command(int argc, const char* const argv[]) {
   flush_dest();
 
   close(source_fd);
-  if (io_failed) report_io_failure(source_arg, dest_arg);
-  if (close(dest_fd) != 0) {
-    if (!io_failed) {
-      report("cannot close destination " + quoted(dest_arg) + ": " + error_text(errno));
-    }
-    return STATUS_FAILED;
-  }
-  return io_failed ? STATUS_FAILED : 0;
+  if (io_failed()) report_io_failure(source_arg, dest_arg);
+  const bool finished = finish_destination(dest_arg, !io_failed());
+  return io_failed() || !finished ? STATUS_FAILED : 0;
 }

@@ -65,7 +65,7 @@ void process_full_block() { run_stages(POINTS, POINTS); }
 void process_blocks() {
   for (;;) {
     const std::size_t got = read_source(xfer_buf.data(), BLOCK_BYTES);
-    if (io_failed || got == 0) return;
+    if (io_failed() || got == 0) return;
     if (got < BLOCK_BYTES) {
       // The last piece of the source, shorter than a block, padded with silence.
       work_buf.fill(0.0f);

@@ -5,11 +5,13 @@
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
+#ifndef _WIN32
+#include <poll.h>
+#endif
 
 int source_fd = -1;
 int dest_fd = -1;
 bool source_may_wait = false;
-bool io_failed = false;
 IoFailure io_failure = IoFailure::none;
 int io_error = 0;
 std::uint64_t dest_bytes = 0;
@@ -28,8 +30,24 @@ std::size_t read_end = 0;
 std::array<std::uint8_t, IO_BUFFER_BYTES> write_buffer{};
 std::size_t write_fill = 0;
 
+// True when the call failed only because a non-blocking descriptor was not
+// ready, after waiting until it is: the call is then made again. An
+// interrupted call is made again too.
+bool try_again(int fd, bool writing) {
+  if (errno == EINTR) return true;
+#ifndef _WIN32
+  if (errno == EAGAIN || errno == EWOULDBLOCK) {
+    pollfd ready{fd, static_cast<short>(writing ? POLLOUT : POLLIN), 0};
+    return poll(&ready, 1, -1) >= 0 || errno == EINTR;
+  }
+#else
+  static_cast<void>(fd);
+  static_cast<void>(writing);
+#endif
+  return false;
+}
+
 void record_failure(IoFailure what, int error) {
-  io_failed = true;
   io_failure = what;
   io_error = error;
 }
@@ -39,7 +57,7 @@ void record_failure(IoFailure what, int error) {
 bool refill() {
   if (source_may_wait) {
     flush_dest();
-    if (io_failed) return false;
+    if (io_failed()) return false;
   }
   for (;;) {
     const ssize_t got = read(source_fd, read_buffer.data(), read_buffer.size());
@@ -49,7 +67,7 @@ bool refill() {
       return true;
     }
     if (got == 0) return false;
-    if (errno != EINTR) {
+    if (!try_again(source_fd, false)) {
       record_failure(IoFailure::read, errno);
       return false;
     }
@@ -58,14 +76,14 @@ bool refill() {
 
 void write_all(const std::uint8_t* from, std::size_t count) {
   std::size_t done = 0;
-  while (done < count && !io_failed) {
+  while (done < count && !io_failed()) {
     const ssize_t put = write(dest_fd, from + done, count - done);
     if (put > 0) {
       done += static_cast<std::size_t>(put);
       dest_bytes += static_cast<std::uint64_t>(put);
     } else if (put == 0) {
       record_failure(IoFailure::write, 0);
-    } else if (errno != EINTR) {
+    } else if (!try_again(dest_fd, true)) {
       record_failure(IoFailure::write, errno);
     }
   }
@@ -75,7 +93,7 @@ void write_all(const std::uint8_t* from, std::size_t count) {
 
 std::size_t read_source(std::uint8_t* to, std::size_t count) {
   std::size_t done = 0;
-  while (done < count && !io_failed) {
+  while (done < count && !io_failed()) {
     if (read_start == read_end && !refill()) break;
     const std::size_t take = std::min(count - done, read_end - read_start);
     std::memcpy(to + done, read_buffer.data() + read_start, take);
@@ -86,7 +104,7 @@ std::size_t read_source(std::uint8_t* to, std::size_t count) {
 }
 
 void write_dest(const std::uint8_t* from, std::size_t count) {
-  while (count > 0 && !io_failed) {
+  while (count > 0 && !io_failed()) {
     const std::size_t take = std::min(count, write_buffer.size() - write_fill);
     std::memcpy(write_buffer.data() + write_fill, from, take);
     write_fill += take;
@@ -106,7 +124,6 @@ void reset_sample_io() {
   read_end = 0;
   write_fill = 0;
   source_may_wait = false;
-  io_failed = false;
   io_failure = IoFailure::none;
   io_error = 0;
   dest_bytes = 0;

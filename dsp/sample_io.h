@@ -1,9 +1,11 @@
 // The two open sample files and the checked reads and writes on them.
 //
 // Reads and writes go through buffers of several blocks. A failed read, a
-// failed or short write sets io_failed and records what failed; from then
-// on reads return nothing and writes do nothing, so the run drains quickly
-// and the front end turns the record into its message and exit status.
+// failed or short write records what failed; from then on reads return
+// nothing (the source is not read again) and writes do nothing, so the run
+// drains quickly and the front end turns the record into its message and
+// exit status. A descriptor that is non-blocking (shared with another
+// program that set it so) is waited on until it is ready.
 #pragma once
 
 #include <cstddef>
@@ -19,10 +21,11 @@ extern bool source_may_wait;
 
 enum class IoFailure { none, read, write };
 
-extern bool io_failed;
-extern IoFailure io_failure;     // which of the two failed first
+extern IoFailure io_failure;     // which of the two failed first, if any
 extern int io_error;             // its errno, or 0 for a write that took nothing
 extern std::uint64_t dest_bytes; // bytes the destination has accepted so far
+
+inline bool io_failed() { return io_failure != IoFailure::none; }
 
 // Reads from the source until `count` bytes have arrived or the source ends,
 // so a pipe that delivers in pieces fills the buffer like a file. Returns the

@@ -32,6 +32,9 @@ int memory_file(const std::string& bytes) {
     expect(put > 0);
     done += static_cast<std::size_t>(put);
   }
+  // The command takes /proc/self/fd/N as the descriptor as it stands, so
+  // it reads from where the descriptor is: the start.
+  expect(lseek(fd, 0, SEEK_SET) == 0);
   return fd;
 }
 

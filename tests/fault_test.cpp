@@ -1,18 +1,33 @@
-// The command on failing devices, unusable paths, odd sources and broken
-// pipes: it must end with 255 (or be stopped by SIGPIPE), never report
-// success, never hang, and never change its source.
+// The command on failing devices, unusable paths, odd sources, broken pipes
+// and signals: it must end with 255 (or the signal's status), never report
+// success, never hang, never change its source, and never lose an old
+// destination: the destination is replaced only by a whole output.
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dsp/buffers.h"
 #include "platform.h"
 #include "process.h"
+
+#ifndef _WIN32
+extern char** environ;
+#endif
 
 namespace fs = std::filesystem;
 
@@ -22,6 +37,11 @@ namespace {
 constexpr int STOPPED_BY_SIGPIPE = 128 + SIGPIPE;
 #else
 constexpr int STOPPED_BY_SIGPIPE = -1;  // no such signal, so never a status
+#endif
+#ifdef SIGXFSZ
+constexpr int STOPPED_BY_SIGXFSZ = 128 + SIGXFSZ;
+#else
+constexpr int STOPPED_BY_SIGXFSZ = -1;
 #endif
 
 class Fault : public ::testing::Test {
@@ -33,59 +53,295 @@ class Fault : public ::testing::Test {
   }
   int run_to(const fs::path& dest) { return run(source_path, dest); }
 
+  // A /bin/sh line run in the test's folder; V runs the command from in.raw
+  // to out.raw.
+  Outcome shell(const std::string& line) {
+    return run_shell("cd " + shell_word(dir.path()) +
+                     " && V() { timeout 60 \"$VORNIK\" in.raw out.raw 400 14 9 1; } && " + line);
+  }
+
+  // After a run that failed or was stopped: out.raw is as it was before (or
+  // still absent) and the folder holds nothing else new.
+  void expect_nothing_lost(bool had_old, const std::string& what) {
+    if (had_old) {
+      EXPECT_TRUE(read_file(dest_path) == old_dest) << what << ": the old destination changed";
+      EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"in.raw", "out.raw"})) << what;
+    } else {
+      EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"in.raw"}) << what;
+    }
+    EXPECT_TRUE(read_file(source_path) == source) << what << ": the source changed";
+  }
+
   TempDir dir;
   const fs::path source_path = dir / "in.raw";
+  const fs::path dest_path = dir / "out.raw";
   const std::string source = noise(5 * BLOCK_BYTES + 777, 3);
+  const std::string old_dest = "old bytes, which a failed run must keep" + noise(40 * BLOCK_BYTES, 5);
 };
 
-TEST_F(Fault, FullDeviceFails) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full, a device that is always full";
-  EXPECT_EQ(run_to("/dev/full"), 255);
-  EXPECT_EQ(read_file(source_path), source);
-}
-
-// A file size limit makes a write fail part way, as a disk that fills up
-// during the run does: the status says the output is incomplete, and what
-// was written is the right beginning of it.
-TEST_F(Fault, DiskFillingDuringTheRunFails) {
+// Each failure part way through, with an old destination in place and
+// without one.
+TEST_F(Fault, FailureMidRunLosesNothing) {
   SKIP_ON_WINDOWS("no POSIX shell with ulimit to limit the file size");
-  ASSERT_EQ(run_to(dir / "whole.raw"), 0);
-  const std::string whole = read_file(dir / "whole.raw");
-  const Outcome outcome = run_shell("trap '' XFSZ; ulimit -f 20; \"$VORNIK\" " +
-                                    shell_word(source_path) + " " + shell_word(dir / "out.raw") +
-                                    " 400 14 9 1");
-  EXPECT_EQ(outcome.status, 255);
-  const std::string written = read_file(dir / "out.raw");
-  EXPECT_GT(written.size(), 0u);
-  EXPECT_LT(written.size(), whole.size());
-  EXPECT_EQ(written, whole.substr(0, written.size()));
-  EXPECT_EQ(read_file(source_path), source);
-  // The message counts exactly the bytes that reached the file.
-  EXPECT_NE(outcome.errors.find("File too large (" + std::to_string(written.size()) +
-                                " bytes written)"),
-            std::string::npos)
-      << outcome.errors;
+  const struct {
+    const char* what;
+    const char* line;
+    int status;
+    const char* says;
+  } rows[] = {
+      // A file size limit makes a write fail part way, as a disk that
+      // fills up during the run does.
+      {"a disk filling up", "trap '' XFSZ; ulimit -f 20; V", 255, "File too large ("},
+      {"a file size limit, SIGXFSZ at its default", "trap - XFSZ; ulimit -f 20; V",
+       STOPPED_BY_SIGXFSZ, ""},
+  };
+  for (const auto& row : rows) {
+    for (const bool had_old : {true, false}) {
+      if (had_old) write_file(dest_path, old_dest);
+      const Outcome outcome = shell(row.line);
+      EXPECT_EQ(outcome.status, row.status) << row.what << ": " << outcome.errors;
+      EXPECT_NE(outcome.errors.find(row.says), std::string::npos) << row.what << outcome.errors;
+      expect_nothing_lost(had_old, row.what);
+      fs::remove(dest_path);
+    }
+  }
 }
 
-TEST_F(Fault, DestinationInMissingFolderOrAFolderFails) {
-  EXPECT_EQ(run_to(dir / "no-such-folder" / "out.raw"), 255);
-  EXPECT_FALSE(fs::exists(dir / "no-such-folder"));
-  fs::create_directory(dir / "folder");
-  EXPECT_EQ(run_to(dir / "folder"), 255);
-  EXPECT_TRUE(fs::is_empty(dir / "folder"));
-  EXPECT_EQ(run_to(dir.path()), 255);
-  EXPECT_EQ(read_file(source_path), source);
+// The sanitizers' leak check cannot run under strace (ptrace): off there.
+#define NO_LEAK_CHECK "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "
+
+// Failures of the system calls themselves, made by strace at the moment
+// they matter: the read, the write, the rename of the new file.
+TEST_F(Fault, InjectedFailureLosesNothing) {
+  SKIP_ON_WINDOWS("no strace");
+  if (VORNIK_EMULATED) GTEST_SKIP() << "strace would see the emulator's system calls";
+  if (run_shell("command -v strace >/dev/null").status != 0) GTEST_SKIP() << "no strace";
+  const struct {
+    const char* what;
+    const char* strace;  // what strace is told
+    const char* says;
+  } rows[] = {
+      {"a read that fails", "-P in.raw -e trace=read -e inject=read:error=EIO",
+       "cannot read source \"in.raw\": Input/output error"},
+      {"a write that fails", "-e trace=write -e inject=write:error=EIO:when=1",
+       "cannot write destination \"out.raw\": Input/output error (0 bytes written)"},
+      {"a rename that fails",
+       "-e trace=rename,renameat,renameat2 -e inject=rename,renameat,renameat2:error=EXDEV",
+       "cannot replace destination \"out.raw\": Invalid cross-device link"},
+  };
+  for (const auto& row : rows) {
+    for (const bool had_old : {true, false}) {
+      if (had_old) write_file(dest_path, old_dest);
+      const Outcome outcome =
+          shell(std::string(NO_LEAK_CHECK) + "timeout 60 strace -f -qq -o /dev/null " +
+                row.strace + " \"$VORNIK\" in.raw out.raw 400 14 9 1");
+      EXPECT_EQ(outcome.status, 255) << row.what << ": " << outcome.errors;
+      EXPECT_NE(outcome.errors.find(row.says), std::string::npos) << row.what << outcome.errors;
+      expect_nothing_lost(had_old, row.what);
+      fs::remove(dest_path);
+    }
+  }
 }
 
+#ifndef _WIN32
+// Starts the command reading a pipe into out.raw, feeds it a few blocks,
+// waits (10 s at most) until its new file is in the folder, then sends it
+// `signal_number`. Its exit status, 128 + the signal's number when the
+// signal ended it.
+int stopped_run(const fs::path& folder, int signal_number, std::size_t names_before) {
+  int feed[2];
+  if (pipe(feed) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, feed[0], STDIN_FILENO);
+  posix_spawn_file_actions_addclose(&actions, feed[0]);
+  posix_spawn_file_actions_addclose(&actions, feed[1]);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  // The signals at their defaults, whatever this test program does with them.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) sigaddset(&defaults, s);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  const std::string dest = (folder / "out.raw").string();
+  std::string words[] = {VORNIK_BIN, "-", dest, "400", "14", "9", "1"};
+  char* argv[] = {words[0].data(), words[1].data(), words[2].data(), words[3].data(),
+                  words[4].data(), words[5].data(), words[6].data(), nullptr};
+  pid_t pid = 0;
+  const int failed = posix_spawn(&pid, VORNIK_BIN, &actions, &attributes, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  close(feed[0]);
+  if (failed != 0) {
+    close(feed[1]);
+    return -1;
+  }
+  const std::string blocks = noise(3 * BLOCK_BYTES, 7);
+  const bool fed = write(feed[1], blocks.data(), blocks.size()) ==
+                   static_cast<ssize_t>(blocks.size());
+  for (int waited = 0; waited < 1000 && names_in(folder).size() <= names_before; ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(fed);
+  EXPECT_GT(names_in(folder).size(), names_before) << "no new file appeared";
+  kill(pid, signal_number);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(feed[1]);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+#endif
+
+// A run stopped by a signal while it writes: the new file goes, the old
+// destination stays whole, and the status is the signal's.
+TEST_F(Fault, StopSignalLosesNothing) {
+#ifdef _WIN32
+  GTEST_SKIP() << "not on Windows: no POSIX signals to send";
+#else
+  const struct {
+    const char* name;
+    int number;
+  } rows[] = {{"SIGINT", SIGINT},
+              {"SIGTERM", SIGTERM},
+              {"SIGHUP", SIGHUP},
+              {"SIGPIPE", SIGPIPE},
+              {"SIGXFSZ", SIGXFSZ}};
+  for (const auto& row : rows) {
+    for (const bool had_old : {true, false}) {
+      if (had_old) write_file(dest_path, old_dest);
+      const int status = stopped_run(dir.path(), row.number, names_in(dir.path()).size());
+      EXPECT_EQ(status, 128 + row.number) << row.name;
+      expect_nothing_lost(had_old, row.name);
+      fs::remove(dest_path);
+    }
+  }
+#endif
+}
+
+// Runs into one destination at the same time: each replaces it whole, so
+// what is left is one run's output, never a mix. Each reads a pipe that
+// pauses half way, so that all four are writing at once.
+TEST_F(Fault, ConcurrentRunsLeaveOneWholeOutput) {
+  SKIP_ON_WINDOWS("no POSIX shell to start the runs together");
+  write_file(source_path, noise(60 * BLOCK_BYTES, 9));
+  std::vector<std::string> outputs;
+  for (const char* distort : {"3", "9", "17", "32"}) {
+    EXPECT_EQ(run_vornik({source_path.string(), (dir / "one.raw").string(), "400", "14", distort,
+                          "1"})
+                  .status,
+              0);
+    outputs.push_back(read_file(dir / "one.raw"));
+  }
+  fs::remove(dir / "one.raw");
+  write_file(dest_path, old_dest);
+  const Outcome outcome = shell(
+      "for d in 3 9 17 32; do { head -c 100000 in.raw; sleep 0.5; tail -c +100001 in.raw; } | "
+      "timeout 60 \"$VORNIK\" - out.raw 400 14 $d 1 & pids=\"$pids $!\"; done; "
+      "st=0; for p in $pids; do wait $p || st=1; done; exit $st");
+  EXPECT_EQ(outcome.status, 0) << outcome.errors;
+  EXPECT_NE(std::find(outputs.begin(), outputs.end(), read_file(dest_path)), outputs.end())
+      << "not the whole output of one run";
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"in.raw", "out.raw"}));
+}
+
+// What others see of a replaced file stays: its mode, owner and group, and a
+// link to it stays a link. Where a replacement would change that, the file
+// is written in place: another hard link must see the new bytes.
+TEST_F(Fault, ReplacingKeepsWhatOthersSee) {
+  SKIP_ON_WINDOWS("no POSIX modes, owners or symbolic links to keep");
+  ASSERT_EQ(run_to(dir / "expected.raw"), 0);
+  const std::string expected = read_file(dir / "expected.raw");
+  fs::remove(dir / "expected.raw");
+  const struct {
+    const char* what;
+    const char* setup;  // makes out.raw or the name given to the command
+    const char* dest;   // the command's destination
+    const char* check;  // a shell test that must hold afterwards
+    bool root_only;
+  } rows[] = {
+      {"a mode", "printf old > out.raw && chmod 604 out.raw", "out.raw",
+       "[ \"$(stat -c %a out.raw)\" = 604 ]", false},
+      {"a new file", ":", "out.raw", "[ \"$(stat -c %a out.raw)\" = 640 ]", false},
+      {"a symbolic link", "printf old > out.raw && ln -s out.raw link.raw", "link.raw",
+       "[ -L link.raw ] && [ \"$(readlink link.raw)\" = out.raw ]", false},
+      {"a dangling symbolic link", "ln -s out.raw link.raw", "link.raw",
+       "[ -L link.raw ] && [ -f out.raw ]", false},
+      {"another hard link, written in place", "printf old > out.raw && ln out.raw hard.raw",
+       "out.raw", "cmp -s out.raw hard.raw && [ \"$(stat -c %h out.raw)\" = 2 ]", false},
+      {"another owner and group", "printf old > out.raw && chown 12345:23456 out.raw", "out.raw",
+       "[ \"$(stat -c %u:%g out.raw)\" = 12345:23456 ]", true},
+  };
+  for (const auto& row : rows) {
+    if (row.root_only && !running_as_root()) {
+      std::cout << "skipped as only root may give a file away: " << row.what << "\n";
+      continue;
+    }
+    ASSERT_EQ(shell(row.setup).status, 0) << row.what;
+    const Outcome outcome = shell(std::string("umask 027 && timeout 60 \"$VORNIK\" in.raw ") +
+                                  row.dest + " 400 14 9 1 && " + row.check);
+    EXPECT_EQ(outcome.status, 0) << row.what << ": " << outcome.errors;
+    EXPECT_TRUE(read_file(dest_path) == expected) << row.what << ": not the expected output";
+    for (const char* name : {"out.raw", "link.raw", "hard.raw"}) fs::remove(dir / name);
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"in.raw"}) << row.what;
+  }
+}
+
+// A name as long as a folder takes: the new file's name, made from it, must
+// fit too.
+TEST_F(Fault, LongestNameIsReplaced) {
+  SKIP_ON_WINDOWS("paths there are limited far below a long file name");
+  const fs::path dest = dir / std::string(255, 'n');
+  write_file(dest, old_dest);
+  ASSERT_EQ(run_to(dir / "expected.raw"), 0);
+  EXPECT_EQ(run_to(dest), 0);
+  EXPECT_TRUE(read_file(dest) == read_file(dir / "expected.raw")) << "not the expected output";
+  EXPECT_EQ(names_in(dir.path()).size(), 3u);
+}
+
+// An owner or group that cannot be kept (here: the change refused by strace,
+// as it is refused to a user who may not give files away): written in place.
+TEST_F(Fault, OwnerThatCannotBeKeptIsWrittenInPlace) {
+  SKIP_ON_WINDOWS("no POSIX owners");
+  if (!running_as_root()) GTEST_SKIP() << "only root may give the old file away";
+  if (VORNIK_EMULATED) GTEST_SKIP() << "strace would see the emulator's system calls";
+  if (run_shell("command -v strace >/dev/null").status != 0) GTEST_SKIP() << "no strace";
+  ASSERT_EQ(run_to(dir / "expected.raw"), 0);
+  const std::string expected = read_file(dir / "expected.raw");
+  fs::remove(dir / "expected.raw");
+  write_file(dest_path, old_dest);
+  const Outcome outcome = shell(
+      "chown 12345:23456 out.raw && before=$(stat -c %i out.raw) && "
+      NO_LEAK_CHECK "timeout 60 strace -f -qq -o /dev/null "
+      "-e trace=fchown -e inject=fchown:error=EPERM "
+      "\"$VORNIK\" in.raw out.raw 400 14 9 1 && [ \"$(stat -c %i:%u:%g out.raw)\" = "
+      "\"$before:12345:23456\" ]");
+  EXPECT_EQ(outcome.status, 0) << outcome.errors;
+  EXPECT_TRUE(read_file(dest_path) == expected) << "not the expected output";
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"in.raw", "out.raw"}));
+}
+
+// A folder that takes no new file: a new destination fails, and an existing
+// writable one is written in place.
 TEST_F(Fault, DestinationInReadOnlyFolderFails) {
   SKIP_ON_WINDOWS("a folder's read-only attribute does not stop new files in it");
   if (running_as_root()) {
     GTEST_SKIP() << "running as root, which may write into a read-only folder";
   }
+  ASSERT_EQ(run_to(dir / "expected.raw"), 0);
   fs::create_directory(dir / "ro");
+  write_file(dir / "ro" / "old.raw", "old");
   fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_EQ(run_to(dir / "ro" / "out.raw"), 255);
-  EXPECT_TRUE(fs::is_empty(dir / "ro"));
+  EXPECT_EQ(names_in(dir / "ro"), std::vector<std::string>{"old.raw"});
+  EXPECT_EQ(run_to(dir / "ro" / "old.raw"), 0);
+  EXPECT_TRUE(read_file(dir / "ro" / "old.raw") == read_file(dir / "expected.raw"));
+  EXPECT_EQ(names_in(dir / "ro"), std::vector<std::string>{"old.raw"});
   EXPECT_EQ(read_file(source_path), source);
 }
 
@@ -98,24 +354,6 @@ TEST_F(Fault, ReadOnlyDestinationFailsUnchanged) {
   EXPECT_EQ(run_to(dir / "ro.raw"), 255);
   EXPECT_EQ(read_file(dir / "ro.raw"), "old");
   EXPECT_EQ(read_file(source_path), source);
-}
-
-// /proc/self/mem opens, but reading it at offset 0 (never mapped) fails.
-TEST_F(Fault, SourceWhoseReadFailsFails) {
-  if (!fs::exists("/proc/self/mem")) {
-    GTEST_SKIP() << "no /proc/self/mem to give a source that opens but cannot be read";
-  }
-  EXPECT_EQ(run("/proc/self/mem", dir / "out.raw"), 255);
-}
-
-TEST_F(Fault, UnopenableSourceFailsWithoutCreatingDestination) {
-  fs::create_directory(dir / "folder");
-  for (const fs::path& bad : {dir / "missing.raw", dir / "folder"}) {
-    EXPECT_EQ(run(bad, dir / "out.raw"), 255) << bad;
-    EXPECT_FALSE(fs::exists(dir / "out.raw")) << bad;
-  }
-  EXPECT_FALSE(fs::exists(dir / "missing.raw"));
-  EXPECT_TRUE(fs::is_empty(dir / "folder"));
 }
 
 TEST_F(Fault, SameFileAsSourceIsRefusedUntouched) {

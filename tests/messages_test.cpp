@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ namespace fs = std::filesystem;
 namespace {
 
 enum class Shows { nothing, banner, samples };
+// What the test's folder holds afterwards: the new o.raw, or nothing new.
+enum class Leaves { output, nothing_new };
 
 struct Row {
   const char* what;
@@ -23,12 +26,13 @@ struct Row {
   int status;
   Shows output;
   std::vector<std::string> says;  // words the standard error line holds; none: it is empty
+  Leaves leaves;
 };
 
 class Messages : public ::testing::Test {
  protected:
   void SetUp() override {
-    write_file(dir / "s.raw", noise(2 * 4096 + 99, 12));
+    write_file(dir / "s.raw", source);
     fs::create_directory(dir / "folder");
   }
 
@@ -41,8 +45,11 @@ class Messages : public ::testing::Test {
   }
 
   TempDir dir;
+  const std::string source = noise(2 * 4096 + 99, 12);
 };
 
+// A failure must also leave the source as it was and create nothing: no
+// destination, nothing in a folder named.
 TEST_F(Messages, EachFailureAndEachOddSettingIsToldOnStandardError) {
   const std::vector<std::string> usual{"400", "14", "9", "1"};
   const auto with = [&](std::vector<std::string> files, std::vector<std::string> settings) {
@@ -50,54 +57,93 @@ TEST_F(Messages, EachFailureAndEachOddSettingIsToldOnStandardError) {
     return files;
   };
   std::vector<Row> rows = {
-      {"a clean run", with({"@s.raw", "@o.raw"}, usual), 0, Shows::nothing, {}},
-      {"a clean run to standard output", with({"@s.raw", "-"}, usual), 0, Shows::samples, {}},
+      {"a clean run", with({"@s.raw", "@o.raw"}, usual), 0, Shows::nothing, {}, Leaves::output},
+      {"a clean run to standard output", with({"@s.raw", "-"}, usual), 0, Shows::samples, {},
+       Leaves::nothing_new},
       {"plain edges of every range", with({"@s.raw", "@o.raw"}, {"1000", "1", "32", "-7"}), 0,
-       Shows::nothing, {}},
+       Shows::nothing, {}, Leaves::output},
       {"five arguments", {"@s.raw", "@o.raw", "400", "14", "9"}, 1, Shows::banner,
-       {"5 arguments given", "6 are needed"}},
+       {"5 arguments given", "6 are needed"}, Leaves::nothing_new},
       {"seven arguments", with({"@s.raw", "@o.raw"}, {"400", "14", "9", "1", "x"}), 1,
-       Shows::banner, {"7 arguments given", "6 are needed"}},
-      {"no arguments", {}, 1, Shows::banner, {"0 arguments given"}},
+       Shows::banner, {"7 arguments given", "6 are needed"}, Leaves::nothing_new},
+      {"no arguments", {}, 1, Shows::banner, {"0 arguments given"}, Leaves::nothing_new},
       {"a missing source", with({"@missing.raw", "@o.raw"}, usual), 255, Shows::nothing,
-       {"cannot open source", "missing.raw", "No such file or directory"}},
+       {"cannot open source", "missing.raw", "No such file or directory"}, Leaves::nothing_new},
       {"a folder as source", with({"@folder", "@o.raw"}, usual), 255, Shows::nothing,
-       {"cannot open source", "folder", "Is a directory"}},
+       {"cannot open source", "folder", "Is a directory"}, Leaves::nothing_new},
       {"a destination in a missing folder", with({"@s.raw", "@nowhere/o.raw"}, usual), 255,
-       Shows::nothing, {"cannot open destination", "nowhere/o.raw", "No such file or directory"}},
+       Shows::nothing, {"cannot open destination", "nowhere/o.raw", "No such file or directory"},
+       Leaves::nothing_new},
       {"a folder as destination", with({"@s.raw", "@folder"}, usual), 255, Shows::nothing,
-       {"cannot open destination", "folder", "Is a directory"}},
+       {"cannot open destination", "folder", "Is a directory"}, Leaves::nothing_new},
+      {"the test's folder as destination", with({"@s.raw", "@"}, usual), 255, Shows::nothing,
+       {"cannot open destination", "Is a directory"}, Leaves::nothing_new},
       {"the source as destination", with({"@s.raw", "@s.raw"}, usual), 255, Shows::nothing,
-       {"destination", "is the source", "s.raw", "nothing written"}},
+       {"destination", "is the source", "s.raw", "nothing written"}, Leaves::nothing_new},
+      // Names print so that none reaches a terminal raw and no two print alike.
+      {"a name with a backslash", with({"@miss\\x0a", "@o.raw"}, usual), 255, Shows::nothing,
+       {"cannot open source", "miss\\\\x0a\""}, Leaves::nothing_new},
       {"distort above its range", with({"@s.raw", "@o.raw"}, {"400", "14", "99", "1"}), 0,
-       Shows::nothing, {"distort 99 is above 32; using 32"}},
+       Shows::nothing, {"distort 99 is above 32; using 32"}, Leaves::output},
       {"a word as click", with({"@s.raw", "@o.raw"}, {"400", "14", "9", "on"}), 0, Shows::nothing,
-       {"click \"on\" is not a number; reading it as 0 (off)"}},
+       {"click \"on\" is not a number; reading it as 0 (off)"}, Leaves::output},
       {"a number past 16 bits", with({"@s.raw", "@o.raw"}, {"400", "14", "99999", "1"}), 0,
-       Shows::nothing, {"distort 99999 does not fit in 16 bits", "-31073", "using 1"}},
+       Shows::nothing, {"distort 99999 does not fit in 16 bits", "-31073", "using 1"},
+       Leaves::output},
       {"digits then letters", with({"@s.raw", "@o.raw"}, {"400", "12abc", "9", "1"}), 0,
-       Shows::nothing, {"resonance \"12abc\" is not a plain number; reading it as 12"}},
+       Shows::nothing, {"resonance \"12abc\" is not a plain number; reading it as 12"},
+       Leaves::output},
       {"hexadecimal", with({"@s.raw", "@o.raw"}, {"0x20", "14", "9", "1"}), 0, Shows::nothing,
-       {"cutoff \"0x20\"", "not a plain number", "using 100"}},
+       {"cutoff \"0x20\"", "not a plain number", "using 100"}, Leaves::output},
       {"an empty argument", with({"@s.raw", "@o.raw"}, {"400", "14", "", "1"}), 0,
-       Shows::nothing, {"distort \"\" is not a number", "using 1"}},
+       Shows::nothing, {"distort \"\" is not a number", "using 1"}, Leaves::output},
+      {"a quote and DEL in a setting", with({"@s.raw", "@o.raw"}, {"400", "14", "9\"\x7f", "1"}),
+       0, Shows::nothing, {"distort \"9\\\"\\x7f\" is not a plain number"}, Leaves::output},
   };
   // The devices and names that only one kind of system has.
 #ifdef _WIN32
   rows.insert(rows.end(), {
-      {"NUL at both ends", with({"NUL", "NUL"}, usual), 0, Shows::nothing, {}},
-      {"NUL as destination", with({"@s.raw", "NUL"}, usual), 0, Shows::nothing, {}},
+      {"NUL at both ends", with({"NUL", "NUL"}, usual), 0, Shows::nothing, {},
+       Leaves::nothing_new},
+      {"NUL as destination", with({"@s.raw", "NUL"}, usual), 0, Shows::nothing, {},
+       Leaves::nothing_new},
       {"a name Windows forbids", with({"@s.raw", "@o?.raw"}, usual), 255, Shows::nothing,
-       {"cannot open destination", "o?.raw", "Invalid argument"}},
+       {"cannot open destination", "o?.raw", "Invalid argument"}, Leaves::nothing_new},
   });
 #else
   rows.insert(rows.end(), {
-      {"a read that fails", with({"/proc/self/mem", "@o.raw"}, usual), 255, Shows::nothing,
-       {"cannot read source", "/proc/self/mem", "Input/output error"}},
-      {"a full disk", with({"@s.raw", "/dev/full"}, usual), 255, Shows::nothing,
-       {"cannot write destination", "/dev/full", "No space left on device", "0 bytes written"}},
+      // Too large for a descriptor, even where int and long have 32 bits.
+      {"a descriptor number past 32 bits", with({"@s.raw", "/dev/fd/4294967297"}, usual), 255,
+       Shows::nothing, {"cannot open destination", "No such file or directory"},
+       Leaves::nothing_new},
+      {"a descriptor number past 64 bits", with({"@s.raw", "/dev/fd/18446744073709551617"}, usual),
+       255, Shows::nothing, {"cannot open destination", "No such file or directory"},
+       Leaves::nothing_new},
+      // Names print so that none reaches a terminal raw and no two print alike.
+      {"a name with a newline", with({"@miss\n", "@o.raw"}, usual), 255, Shows::nothing,
+       {"cannot open source", "miss\\x0a\""}, Leaves::nothing_new},
+      {"a name with a C1 control", with({"@miss\xc2\x9b", "@o.raw"}, usual), 255, Shows::nothing,
+       {"cannot open source", "miss\\xc2\\x9b\""}, Leaves::nothing_new},
+      {"a name that is not UTF-8", with({"@miss\xff", "@o.raw"}, usual), 255, Shows::nothing,
+       {"cannot open source", "miss\\xff\""}, Leaves::nothing_new},
   });
 #endif
+  // Devices that only some systems have.
+  if (fs::exists("/proc/self/mem")) {
+    rows.push_back({"a read that fails", with({"/proc/self/mem", "@o.raw"}, usual), 255,
+                    Shows::nothing, {"cannot read source", "/proc/self/mem", "Input/output error"},
+                    Leaves::nothing_new});
+  } else {
+    std::cout << "no /proc/self/mem here, to give a source that opens but cannot be read\n";
+  }
+  if (fs::exists("/dev/full")) {
+    rows.push_back({"a full disk", with({"@s.raw", "/dev/full"}, usual), 255, Shows::nothing,
+                    {"cannot write destination", "/dev/full", "No space left on device",
+                     "0 bytes written"},
+                    Leaves::nothing_new});
+  } else {
+    std::cout << "no /dev/full here, a device that is always full\n";
+  }
   const std::string banner_start = std::string(73, ' ') + "\n";
   for (const Row& row : rows) {
     const Outcome outcome = run(row.args);
@@ -126,6 +172,11 @@ TEST_F(Messages, EachFailureAndEachOddSettingIsToldOnStandardError) {
             << row.what << ": " << outcome.errors << " lacks " << word;
       }
     }
+    std::vector<std::string> expected_names{"folder", "s.raw"};
+    if (row.leaves == Leaves::output) expected_names.push_back("o.raw");
+    std::sort(expected_names.begin(), expected_names.end());
+    EXPECT_EQ(names_in(dir.path()), expected_names) << row.what;
+    EXPECT_TRUE(read_file(dir / "s.raw") == source) << row.what << ": the source changed";
     fs::remove(dir / "o.raw");
   }
 }

@@ -4,20 +4,33 @@
 // next.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#endif
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/run.h"
+#include "platform.h"
 #include "process.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
-// In process, through run_command.
-std::string run_here(const std::string& source, const std::string& dest,
-                     const std::vector<std::string>& settings) {
+// In process, through run_command: its exit status.
+int status_here(const std::string& source, const std::string& dest,
+                const std::vector<std::string>& settings = {"400", "14", "9", "1"}) {
   std::vector<const char*> argv{"vornik", source.c_str(), dest.c_str()};
   for (const std::string& s : settings) argv.push_back(s.c_str());
-  EXPECT_EQ(run_command(static_cast<int>(argv.size()), argv.data()), 0);
+  return run_command(static_cast<int>(argv.size()), argv.data());
+}
+
+std::string run_here(const std::string& source, const std::string& dest,
+                     const std::vector<std::string>& settings) {
+  EXPECT_EQ(status_here(source, dest, settings), 0);
   return read_file(dest);
 }
 
@@ -45,5 +58,68 @@ TEST(RepeatRun, EveryRunInOneProcessGivesWhatAFreshProcessGives) {
     EXPECT_EQ(run_here(first_source, dest, settings), fresh[0]) << "click " << click;
   }
 }
+
+// A run that failed part way (a write or a read that failed) leaves nothing
+// of it to the next run in the same process.
+TEST(RepeatRun, RunAfterAFailedRunGivesWhatAFreshProcessGives) {
+  SKIP_ON_WINDOWS("no /dev/full or /proc/self/mem to fail a run part way");
+  TempDir dir;
+  const std::string source = (dir / "s.raw").string();
+  write_file(source, noise(3 * 4096 + 100, 4));
+  ASSERT_EQ(run_vornik({source, (dir / "fresh.raw").string(), "400", "14", "9", "1"}).status, 0);
+  const std::string fresh = read_file(dir / "fresh.raw");
+  const std::string dest = (dir / "here.raw").string();
+  for (const auto& [failing_source, failing_dest] :
+       {std::pair<std::string, std::string>{source, "/dev/full"}, {"/proc/self/mem", dest}}) {
+    EXPECT_EQ(status_here(failing_source, failing_dest), 255) << failing_source << failing_dest;
+    EXPECT_EQ(status_here(source, dest), 0) << "after " << failing_source << " " << failing_dest;
+    EXPECT_TRUE(read_file(dest) == fresh) << "after " << failing_source << " " << failing_dest;
+  }
+}
+
+#ifndef _WIN32
+// The descriptors open in this process, below a bound far above any used.
+std::vector<int> open_descriptors() {
+  std::vector<int> open;
+  for (int fd = 0; fd < 1024; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1) open.push_back(fd);
+  }
+  return open;
+}
+
+// However a run ends, it leaves no descriptor of its own open.
+TEST(RepeatRun, EveryRunClosesWhatItOpened) {
+  TempDir dir;
+  const std::string source = (dir / "s.raw").string();
+  write_file(source, noise(2 * 4096 + 100, 4));
+  write_file(dir / "linked.raw", "old");
+  fs::create_hard_link(dir / "linked.raw", dir / "other-link.raw");
+  fs::create_directory(dir / "folder");
+  const auto in = [&](const char* name) { return (dir / name).string(); };
+  const struct {
+    const char* what;
+    std::string source;
+    std::string dest;
+    int status;
+  } rows[] = {
+      {"a clean run, replacing", source, in("o.raw"), 0},
+      {"a clean run in place", source, in("linked.raw"), 0},
+      {"a missing source", in("missing.raw"), in("o.raw"), 255},
+      {"a folder as source", in("folder"), in("o.raw"), 255},
+      {"a destination in a missing folder", source, in("nowhere/o.raw"), 255},
+      {"a folder as destination", source, in("folder"), 255},
+      {"the source as destination", source, source, 255},
+      {"the source by another link", in("linked.raw"), in("other-link.raw"), 255},
+      {"a write that fails", source, "/dev/full", 255},
+      {"a read that fails", "/proc/self/mem", in("o.raw"), 255},
+      {"a descriptor not passed", source, "/dev/fd/1000", 255},
+  };
+  for (const auto& row : rows) {
+    const std::vector<int> before = open_descriptors();
+    EXPECT_EQ(status_here(row.source, row.dest), row.status) << row.what;
+    EXPECT_EQ(open_descriptors(), before) << row.what;
+  }
+}
+#endif
 
 }  // namespace
