@@ -51,7 +51,7 @@ void report(std::string_view message) {
   line += message;
   line += '\n';
   const int saved = errno;
-  if (!write_to_console(STDERR_FILENO, line)) write_to_standard_error(line.data(), line.size());
+  if (!write_to_console(2, line)) write_to_standard_error(line.data(), line.size());
   errno = saved;
 }
 

@@ -130,8 +130,14 @@ TEST_F(Messages, EachFailureAndEachOddSettingIsToldOnStandardError) {
 #endif
   // Devices that only some systems have.
   if (fs::exists("/proc/self/mem")) {
+    // The reason is the system's own: wine's emulation of it gives another.
+#ifdef _WIN32
+    const char* reason = "Invalid argument";
+#else
+    const char* reason = "Input/output error";
+#endif
     rows.push_back({"a read that fails", with({"/proc/self/mem", "@o.raw"}, usual), 255,
-                    Shows::nothing, {"cannot read source", "/proc/self/mem", "Input/output error"},
+                    Shows::nothing, {"cannot read source", "/proc/self/mem", reason},
                     Leaves::nothing_new});
   } else {
     std::cout << "no /proc/self/mem here, to give a source that opens but cannot be read\n";
