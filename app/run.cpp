@@ -9,11 +9,13 @@
 #include "app/banner.h"
 #include "app/diagnostics.h"
 #include "app/sample_files.h"
+#include "app/sample_formats.h"
 #include "app/standard_streams.h"
 #include "dsp/buffers.h"
 #include "dsp/click_burst.h"
 #include "dsp/framing.h"
 #include "dsp/level_and_fade.h"
+#include "dsp/sample_format.h"
 #include "dsp/sample_io.h"
 
 namespace {
@@ -26,6 +28,7 @@ void reset_run_state() {
   xfer_buf.fill(0);
   rand_state = 1;
   reset_sample_io();
+  reset_sample_format();
 }
 
 void report_argument_count(int given) {
@@ -57,16 +60,22 @@ int run_command(int argc, const char* const argv[]) {
   build_fade_table();
   reset_run_state();
   if (!names_differ(source_arg, dest_arg) || !open_source(source_arg)) return STATUS_FAILED;
+  if (!read_source_format(source_arg)) {
+    close(source_fd);
+    return STATUS_FAILED;
+  }
   if (!open_destination(source_arg, dest_arg)) {
     close(source_fd);
     return STATUS_FAILED;
   }
   parse_settings(argv[3], argv[4], argv[5], argv[6]);
 
+  begin_destination_format(dest_arg);
   write_burst();
   process_blocks();
   write_burst();
   flush_dest();
+  const bool format_finished = finish_destination_format(dest_arg);
 
   close(source_fd);
   if (io_failed) report_io_failure(source_arg, dest_arg);
@@ -76,5 +85,5 @@ int run_command(int argc, const char* const argv[]) {
     }
     return STATUS_FAILED;
   }
-  return io_failed ? STATUS_FAILED : 0;
+  return io_failed || !format_finished ? STATUS_FAILED : 0;
 }
