@@ -17,7 +17,17 @@ constexpr double WIDE_SCALE = 2147483648.0;  // 2^31: full scale of a float samp
 constexpr std::int32_t WIDE_MAX = 2147483647;
 constexpr std::int32_t WIDE_MIN = -WIDE_MAX - 1;
 
-std::int32_t from_float(double value) {
+// A 32-bit float is truncated toward zero, as sox does.
+std::int32_t from_float32(float value) {
+  if (std::isnan(value)) return 0;
+  const double wide = static_cast<double>(value) * WIDE_SCALE;
+  if (wide >= WIDE_SCALE) return WIDE_MAX;
+  if (wide <= -WIDE_SCALE) return WIDE_MIN;
+  return static_cast<std::int32_t>(wide);
+}
+
+// A 64-bit float is rounded half away from zero, as sox does.
+std::int32_t from_float64(double value) {
   if (std::isnan(value)) return 0;
   const double wide = value * WIDE_SCALE;
   if (wide < 0) return wide <= WIDE_MIN - 0.5 ? WIDE_MIN : static_cast<std::int32_t>(wide - 0.5);
@@ -49,11 +59,11 @@ std::int32_t wide_sample(const WavLayout& layout, const std::uint8_t* bytes) {
       float value;
       const auto bits = static_cast<std::uint32_t>(raw);
       std::memcpy(&value, &bits, sizeof value);
-      return from_float(value);
+      return from_float32(value);
     }
     double value;
     std::memcpy(&value, &raw, sizeof value);
-    return from_float(value);
+    return from_float64(value);
   }
   if (width == 1) return (static_cast<std::int32_t>(raw) - 128) * (1 << 24);
   // Moved to the top of 32 bits, the sign bit of the sample becomes the sign.

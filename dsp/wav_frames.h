@@ -2,7 +2,8 @@
 // the same as sox gives with
 //   sox -D SRC -t raw -e signed-integer -b 8 -c 1 -
 // Each sample becomes a 32-bit value first (an integer sample moved to the
-// top bits; a float times 2^31, rounded half away from zero and clipped),
+// top bits; a float times 2^31 and clipped, truncated toward zero for a
+// 32-bit float and rounded half away from zero for a 64-bit one),
 // the channels of a frame are averaged, rounded half away from zero, and the
 // mean is rounded to 8 bits half up, clipped at 127. A NaN counts as 0.
 #pragma once
