@@ -62,12 +62,12 @@ bool ends_in_wav(const char* name) {
   return tail == ".wav";
 }
 
-// The sox command that turns the source into a WAV the command reads.
+// The sox command that turns the source into a WAV the command reads. The
+// type is named, as sox would otherwise go by the name's extension.
 std::string sox_advice(const char* source_arg, const char* sox_type) {
-  const std::string source = std::string(source_arg) == "-"
-                                 ? std::string("-t ") + sox_type + " -"
-                                 : quoted(source_arg);
-  return "; convert it with sox first: sox " + source + " -e signed-integer -b 16 converted.wav";
+  const std::string source = std::string(source_arg) == "-" ? "-" : quoted(source_arg);
+  return std::string("; convert it with sox first: sox -t ") + sox_type + " " + source +
+         " -e signed-integer -b 16 converted.wav";
 }
 
 bool refuse(const char* source_arg, const std::string& why) {
