@@ -91,7 +91,9 @@ std::vector<std::int64_t> edge_frames(int bits, int channels) {
   }
   std::mt19937_64 gen(static_cast<unsigned>(bits * 10 + channels));
   std::uniform_int_distribution<std::int64_t> any(bottom, top);
-  for (int i = 0; i < 3000 * channels; ++i) v.push_back(any(gen));
+  // Enough to run past one read of the format layer (64 KiB), so that a
+  // frame is split between two reads.
+  for (int i = 0; i < 12000 * channels; ++i) v.push_back(any(gen));
   v.resize(v.size() - v.size() % channels);
   return v;
 }
