@@ -23,9 +23,9 @@ std::array<std::uint8_t, SIGNATURE_BYTES> start_bytes{};
 std::size_t start_size = 0;
 std::size_t start_given = 0;
 
-// A WAV source's frames as read, before they become samples; and a WAV
-// destination's samples as unsigned bytes. Sixteen blocks' worth of 16-bit
-// stereo frames at a time.
+// A WAV source's frames as read, 64 KiB at a time, before they become
+// samples; and a WAV destination's samples as unsigned bytes, a block at a
+// time.
 std::array<std::uint8_t, 16 * 4096> frame_bytes{};
 std::array<std::uint8_t, 4096> unsigned_bytes{};
 
