@@ -98,14 +98,15 @@ void whole_frames(const std::uint8_t* from, std::size_t frames, std::uint16_t ch
 }
 
 // 16-bit mono, the most common recording: the same as narrow(s << 16), that
-// is (s + 128) >> 8 held at 127 from 32640 up, worked in 16-bit offset
-// binary with a saturating add so the compiler can use 16-bit vector lanes.
+// is (s + 128) >> 8 held at 127 from 32640 up, worked on the two bytes so the
+// compiler can use byte lanes: the high byte, plus one when the low byte is
+// 128 or more, unless the high byte is already 127.
 void pcm16_mono_frames(const std::uint8_t* from, std::size_t frames, std::uint8_t* to) {
   for (std::size_t i = 0; i < frames; ++i) {
-    const auto offset = static_cast<std::uint16_t>((from[2 * i] | (from[2 * i + 1] << 8)) ^ 0x8000);
-    auto rounded = static_cast<std::uint16_t>(offset + 128);
-    if (rounded < offset) rounded = 0xffff;
-    to[i] = static_cast<std::uint8_t>((rounded >> 8) ^ 0x80);
+    const std::uint8_t low = from[2 * i];
+    const std::uint8_t high = from[2 * i + 1];
+    const std::uint8_t carry = high != 0x7f ? static_cast<std::uint8_t>(low >> 7) : 0;
+    to[i] = static_cast<std::uint8_t>(high + carry);
   }
 }
 
