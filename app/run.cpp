@@ -8,11 +8,13 @@
 #include "app/banner.h"
 #include "app/diagnostics.h"
 #include "app/sample_files.h"
+#include "app/sample_formats.h"
 #include "app/standard_streams.h"
 #include "dsp/buffers.h"
 #include "dsp/click_burst.h"
 #include "dsp/framing.h"
 #include "dsp/level_and_fade.h"
+#include "dsp/sample_format.h"
 #include "dsp/sample_io.h"
 
 namespace {
@@ -25,6 +27,7 @@ void reset_run_state() {
   xfer_buf.fill(0);
   rand_state = 1;
   reset_sample_io();
+  reset_sample_format();
 }
 
 void report_argument_count(int given) {
@@ -59,6 +62,10 @@ int run_command(int argc, const char* const argv[]) {
   build_fade_table();
   reset_run_state();
   if (!take_arguments(source_arg, dest_arg) || !open_source(source_arg)) return STATUS_FAILED;
+  if (!read_source_format(source_arg)) {
+    close(source_fd);
+    return STATUS_FAILED;
+  }
   // Warnings about the settings come before the destination is created or
   // replaced.
   parse_settings(argv[3], argv[4], argv[5], argv[6]);
@@ -67,13 +74,16 @@ int run_command(int argc, const char* const argv[]) {
     return STATUS_FAILED;
   }
 
+  begin_destination_format(dest_arg);
   write_burst();
   process_blocks();
   write_burst();
   flush_dest();
+  const bool format_finished = finish_destination_format(dest_arg);
 
   close(source_fd);
   if (io_failed()) report_io_failure(source_arg, dest_arg);
-  const bool finished = finish_destination(dest_arg, !io_failed());
-  return io_failed() || !finished ? STATUS_FAILED : 0;
+  const bool written = !io_failed() && format_finished;
+  const bool finished = finish_destination(dest_arg, written);
+  return written && finished ? 0 : STATUS_FAILED;
 }

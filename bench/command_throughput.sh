@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times the whole command on a source made of the example speech, next to cat
-# copying the same file, a scalar build of the command and the block path
+# copying the same file, the same samples as a 16-bit mono WAV (made with sox,
+# where it is installed), a scalar build of the command and the block path
 # alone (the source's full blocks at the block/vornik median of vornik-bench).
 #
 #   [BYTES=N] bench/command_throughput.sh VORNIK [SCALAR_VORNIK [VORNIK_BENCH]]
@@ -47,6 +48,19 @@ report "cat" "$t_cat"
 t_fast=$(best_of_five "$fast" "$work/source.raw" "$work/fast.raw" 400 14 9 1)
 report "vornik" "$t_fast"
 printf 'vornik takes %.2f times as long as cat\n' "$(echo "$t_fast / $t_cat" | bc -l)"
+if command -v sox >/dev/null; then
+  # The same samples, each as 16 bits: the WAV is twice the bytes and gives
+  # the same output.
+  sox -t raw -r 8000 -e signed-integer -b 8 -c 1 "$work/source.raw" -b 16 "$work/source.wav"
+  t_wav=$(best_of_five "$fast" "$work/source.wav" "$work/wav.raw" 400 14 9 1)
+  report "vornik, 16-bit WAV source" "$t_wav"
+  cmp -s "$work/fast.raw" "$work/wav.raw" || { echo "the WAV source gives other bytes" >&2; exit 1; }
+  printf 'a 16-bit WAV source takes %.2f times the raw source of the same samples\n' \
+    "$(echo "$t_wav / $t_fast" | bc -l)"
+  rm "$work/source.wav" "$work/wav.raw"
+else
+  echo "no sox: the WAV source is not timed"
+fi
 if [ -n "$scalar" ]; then
   t_scalar=$(best_of_five "$scalar" "$work/source.raw" "$work/scalar.raw" 400 14 9 1)
   report "vornik, scalar build" "$t_scalar"

@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "dsp/buffers.h"
-#include "dsp/sample_io.h"
+#include "dsp/sample_format.h"
 
 std::uint32_t rand_state = 1;
 
@@ -20,5 +20,5 @@ void write_burst() {
       xfer_buf[i + 1] = v;
     }
   }
-  write_dest(xfer_buf.data(), BURST_BYTES);
+  write_samples(xfer_buf.data(), BURST_BYTES);
 }

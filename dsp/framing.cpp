@@ -5,6 +5,7 @@
 #include "dsp/bin_shift.h"
 #include "dsp/buffers.h"
 #include "dsp/level_and_fade.h"
+#include "dsp/sample_format.h"
 #include "dsp/sample_io.h"
 #include "dsp/scalar_stages.h"
 #include "dsp/vector/cpu_path.h"
@@ -64,16 +65,16 @@ void process_full_block() { run_stages(POINTS, POINTS); }
 
 void process_blocks() {
   for (;;) {
-    const std::size_t got = read_source(xfer_buf.data(), BLOCK_BYTES);
+    const std::size_t got = read_samples(xfer_buf.data(), BLOCK_BYTES);
     if (io_failed() || got == 0) return;
     if (got < BLOCK_BYTES) {
       // The last piece of the source, shorter than a block, padded with silence.
       work_buf.fill(0.0f);
       run_stages((got + 1) / 2, got / 2);
-      write_dest(xfer_buf.data(), got);
+      write_samples(xfer_buf.data(), got);
       return;
     }
     process_full_block();
-    write_dest(xfer_buf.data(), BLOCK_BYTES);
+    write_samples(xfer_buf.data(), BLOCK_BYTES);
   }
 }

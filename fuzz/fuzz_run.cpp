@@ -5,7 +5,9 @@
 // access.
 //
 // Input: four NUL-terminated settings (cutoff, resonance, distort, click),
-// then the source bytes. Missing settings are empty strings.
+// then the source bytes. Missing settings are empty strings. A source that
+// starts with a container's signature is fuzz_wav_reader's; here it is
+// passed over, so every run is of raw samples.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <string>
 
 #include "app/run.h"
+#include "dsp/wav_header.h"
 
 namespace {
 
@@ -86,6 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     at = end + 1;
   }
   const std::string source = input.substr(at);
+  if (container_of(reinterpret_cast<const std::uint8_t*>(source.data()), source.size()) !=
+      Container::raw) {
+    return 0;
+  }
 
   const std::string out = run_once(source, settings);
   expect(out.size() == source.size() + 2 * SEGMENT_BYTES);

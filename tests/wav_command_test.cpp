@@ -1,0 +1,224 @@
+// The command on WAVs end to end: a WAV source gives the output of its
+// samples as the sox recipe makes them, from a file or a pipe; a destination
+// named *.wav holds the raw output as unsigned bytes behind a 44-byte header
+// whose sizes are right however the source came; and a raw source's first
+// bytes, read to tell its format, are never lost.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dsp/buffers.h"
+#include "dsp/framing.h"
+#include "dsp/level_and_fade.h"
+#include "platform.h"
+#include "process.h"
+#include "wav_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace std::string_literals;
+
+constexpr std::size_t BURSTS = 3000;
+
+class WavCommand : public ::testing::Test {
+ protected:
+  // Runs the command with the usual settings; the test fails on any message.
+  void vornik(const std::string& source, const std::string& dest) {
+    const Outcome o = run_vornik({path(source), path(dest), "400", "14", "9", "1"});
+    EXPECT_EQ(o.status, 0) << source << " -> " << dest << ": " << o.errors;
+    EXPECT_EQ(o.errors, "") << source << " -> " << dest;
+  }
+
+  // A /bin/sh line in the test's folder.
+  Outcome shell(const std::string& line) {
+    return run_shell("cd " + shell_word(dir.path()) + " || exit 1; " + line);
+  }
+
+  std::string path(const std::string& name) const {
+    return name == "-" ? name : (dir / name).string();
+  }
+
+  TempDir dir;
+};
+
+// The header the command writes, spelled out field by field.
+std::string expected_header(std::uint32_t rate, std::uint32_t samples) {
+  return "RIFF" + le32_bytes(36 + samples + samples % 2) + "WAVEfmt " + le32_bytes(16) +
+         le16_bytes(1) + le16_bytes(1) + le32_bytes(rate) + le32_bytes(rate) + le16_bytes(1) +
+         le16_bytes(8) + "data" + le32_bytes(samples);
+}
+
+std::string flipped(std::string bytes) {
+  for (char& c : bytes) c = static_cast<char>(static_cast<unsigned char>(c) ^ 0x80u);
+  return bytes;
+}
+
+// What a WAV destination must hold for a raw output: the header, the
+// output's bytes as unsigned samples, and a pad byte after an odd count.
+std::string wav_of(const std::string& raw_output, std::uint32_t rate) {
+  const auto n = static_cast<std::uint32_t>(raw_output.size());
+  return expected_header(rate, n) + flipped(raw_output) + (n % 2 != 0 ? "\0"s : ""s);
+}
+
+TEST_F(WavCommand, WavDestinationHoldsTheRawOutputBehindItsHeader) {
+  // An odd and an even sample count: the pad byte comes and goes.
+  for (const std::size_t length : {2 * 4096 + 99, 4096 + 100}) {
+    SCOPED_TRACE(length);
+    write_file(dir / "s.raw", noise(length, 4));
+    vornik("s.raw", "o.raw");
+    const std::string raw = read_file(dir / "o.raw");
+    ASSERT_EQ(raw.size(), length + BURSTS);
+    for (const char* name : {"o.wav", "O.WAV", "o.Wav"}) {
+      vornik("s.raw", name);
+      EXPECT_EQ(read_file(dir / name), wav_of(raw, 8000)) << name;
+    }
+    // Only the name's end counts: these stay raw.
+    for (const char* name : {"o.wav.raw", "o.wave", "wav"}) {
+      vornik("s.raw", name);
+      EXPECT_EQ(read_file(dir / name), raw) << name;
+    }
+  }
+}
+
+TEST_F(WavCommand, WavSourceKeepsItsRateAndGivesTheOutputOfItsSamples) {
+  // 16-bit mono: the 8-bit sample is (s + 128) >> 8, 127 from 32640 up.
+  std::vector<std::int64_t> values;
+  std::string samples;
+  const std::string bytes = noise(2 * (4096 + 777), 5);
+  for (std::size_t i = 0; i < bytes.size(); i += 2) {
+    const auto s = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[i]) |
+                                             (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    values.push_back(s);
+    samples += static_cast<char>(s >= 32640 ? 127 : (s + 128) >> 8);
+  }
+  write_file(dir / "in.wav", wav({1, 1, 22050, 16}, pcm_bytes(values, 16)));
+  write_file(dir / "samples.raw", samples);
+  vornik("samples.raw", "expected.raw");
+  const std::string expected = read_file(dir / "expected.raw");
+  vornik("in.wav", "o.raw");
+  EXPECT_EQ(read_file(dir / "o.raw"), expected);
+  vornik("in.wav", "o.wav");
+  EXPECT_EQ(read_file(dir / "o.wav"), wav_of(expected, 22050));
+  const Outcome to_stdout = run_vornik({path("in.wav"), "-", "400", "14", "9", "1"});
+  EXPECT_EQ(to_stdout.output, expected) << "standard output stays raw";
+}
+
+// The README's recipe in two steps and the command in one give the same bytes,
+// for a WAV from sox and one from espeak-ng's standard output (whose sizes
+// are the "to the end" placeholder), from a file and from a pipe.
+TEST_F(WavCommand, OneCommandGivesTheTwoStepRecipesBytes) {
+  SKIP_ON_WINDOWS("no POSIX shell to run sox and espeak-ng in");
+  const Outcome made = shell(
+      "sox -n -r 11025 -b 24 -c 3 sox.wav synth 1.3 sine 300 sine 440 sine 1000 gain -1 && "
+      "espeak-ng --stdout 'one command' > espeak.wav");
+  ASSERT_EQ(made.status, 0) << made.errors;
+  for (const char* source : {"sox.wav", "espeak.wav"}) {
+    SCOPED_TRACE(source);
+    const Outcome recipe = shell("sox -D "s + source +
+                                 " -t raw -e signed-integer -b 8 -c 1 recipe.raw && \"$VORNIK\" "
+                                 "recipe.raw expected.raw 400 14 9 1");
+    ASSERT_EQ(recipe.status, 0) << recipe.errors;
+    const std::string expected = read_file(dir / "expected.raw");
+    vornik(source, "o.raw");
+    EXPECT_EQ(read_file(dir / "o.raw"), expected);
+    const Outcome piped = shell("cat "s + source + " | \"$VORNIK\" - - 400 14 9 1");
+    EXPECT_EQ(piped.status, 0) << piped.errors;
+    EXPECT_EQ(piped.output, expected);
+  }
+}
+
+// From a pipe the length is not known until the end: the header is written
+// again then, so the file is the same as from a file source.
+TEST_F(WavCommand, PipedSourceGivesTheSameWavDestination) {
+  SKIP_ON_WINDOWS("no POSIX shell to pipe a source in with");
+  write_file(dir / "s.raw", noise(3 * 4096 + 5, 6));
+  write_file(dir / "s.wav", wav({1, 2, 16000, 16}, noise(4 * (4096 + 3), 7)));
+  for (const char* source : {"s.raw", "s.wav"}) {
+    SCOPED_TRACE(source);
+    vornik(source, "file.wav");
+    const Outcome piped = shell("cat "s + source + " | \"$VORNIK\" - piped.wav 400 14 9 1");
+    EXPECT_EQ(piped.status, 0) << piped.errors;
+    EXPECT_EQ(piped.errors, "");
+    EXPECT_EQ(read_file(dir / "piped.wav"), read_file(dir / "file.wav"));
+  }
+}
+
+// sox reads the destination back as the samples the raw output holds.
+TEST_F(WavCommand, SoxReadsTheWavDestinationBack) {
+  SKIP_ON_WINDOWS("no POSIX shell to run sox in");
+  write_file(dir / "s.raw", noise(4096 + 1001, 8));
+  vornik("s.raw", "o.raw");
+  vornik("s.raw", "o.wav");
+  const Outcome info = shell("soxi -r o.wav && soxi -c o.wav && soxi -s o.wav && soxi -e o.wav && "
+                             "sox o.wav -t raw -e signed-integer -b 8 back.raw");
+  EXPECT_EQ(info.status, 0) << info.errors;
+  EXPECT_EQ(info.errors, "");
+  EXPECT_EQ(info.output, "8000\n1\n" + std::to_string(4096 + 1001 + BURSTS) +
+                             "\nUnsigned Integer PCM\n");
+  EXPECT_EQ(read_file(dir / "back.raw"), read_file(dir / "o.raw"));
+}
+
+// A FIFO named *.wav cannot be rewound: from a file source the sizes are
+// known up front and right; from a pipe the header says "to the end", as a
+// pipe's WAV does, and one line says so. sox reads both.
+TEST_F(WavCommand, FifoDestinationGetsSizesUpFrontOrThePlaceholder) {
+  SKIP_ON_WINDOWS("no FIFOs");
+  write_file(dir / "s.raw", noise(2 * 4096 + 77, 9));
+  vornik("s.raw", "o.raw");
+  vornik("s.raw", "o.wav");
+  const std::string raw = read_file(dir / "o.raw");
+  ASSERT_EQ(shell("mkfifo f.wav").status, 0);
+  const Outcome known = shell(
+      "timeout 60 cat f.wav > got.wav & timeout 60 \"$VORNIK\" s.raw f.wav 400 14 9 1; s=$?; wait; exit $s");
+  EXPECT_EQ(known.status, 0) << known.errors;
+  EXPECT_EQ(known.errors, "");
+  EXPECT_EQ(read_file(dir / "got.wav"), read_file(dir / "o.wav"));
+
+  const Outcome unknown = shell("timeout 60 cat f.wav > got.wav & cat s.raw | timeout 60 \"$VORNIK\" - f.wav "
+                                "400 14 9 1; s=$?; wait; exit $s");
+  EXPECT_EQ(unknown.status, 0) << unknown.errors;
+  EXPECT_EQ(unknown.errors,
+            "vornik: destination \"f.wav\" cannot be rewound to give its length afterwards; its "
+            "WAV header says \"to the end\", as one written to a pipe does\n");
+  const std::string got = read_file(dir / "got.wav");
+  const std::string placeholder = expected_header(8000, 0x7ffff000u);
+  EXPECT_EQ(got.substr(0, 44), placeholder);
+  EXPECT_EQ(got.substr(44), flipped(raw) + "\0"s) << "the samples and the pad byte";
+  const Outcome back = shell("sox -D got.wav -t raw -e signed-integer -b 8 back.raw");
+  EXPECT_EQ(back.status, 0) << back.errors;
+  EXPECT_EQ(read_file(dir / "back.raw").substr(0, raw.size()), raw);
+}
+
+// The bytes read to tell a raw source's format are its first samples: every
+// length around the twelve of the signature, from a file and from a pipe,
+// gives all its samples; and the first block comes out as the block pipeline
+// makes it from the source's own first 4096 bytes.
+TEST_F(WavCommand, RawSourcesFirstBytesAreKept) {
+  build_fade_table();
+  distort = 9;
+  for (const std::size_t length : {0, 1, 4, 11, 12, 13, 4096 + 5}) {
+    SCOPED_TRACE(length);
+    const std::string source = noise(length, 10);
+    write_file(dir / "s.raw", source);
+    vornik("s.raw", "o.raw");
+    const std::string out = read_file(dir / "o.raw");
+    ASSERT_EQ(out.size(), length + BURSTS);
+    if (length >= 4096) {
+      std::copy(source.begin(), source.begin() + 4096, xfer_buf.begin());
+      process_full_block();
+      EXPECT_EQ(out.substr(1500, 4096), std::string(xfer_buf.begin(), xfer_buf.end()));
+    }
+#ifndef _WIN32
+    const Outcome piped = shell("cat s.raw | \"$VORNIK\" - - 400 14 9 1");
+    EXPECT_EQ(piped.status, 0) << piped.errors;
+    EXPECT_EQ(piped.output, out);
+#endif
+  }
+}
+
+}  // namespace
