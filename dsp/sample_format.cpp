@@ -65,7 +65,7 @@ std::size_t read_wav_samples(std::uint8_t* to, std::size_t count) {
 }  // namespace
 
 void read_source_start() {
-  start_size = read_source(start_bytes.data(), start_bytes.size());
+  start_size = read_source_no_further(start_bytes.data(), start_bytes.size());
   start_given = 0;
   source_header_bytes = start_size;
   source_container = container_of(start_bytes.data(), start_size);

@@ -52,15 +52,15 @@ void record_failure(IoFailure what, int error) {
   io_error = error;
 }
 
-// One read of whatever the source has, up to a buffer's worth; false at the
-// end of the source or on failure.
-bool refill() {
+// One read of whatever the source has, up to `most` bytes; false at the end
+// of the source or on failure.
+bool refill(std::size_t most) {
   if (source_may_wait) {
     flush_dest();
     if (io_failed()) return false;
   }
   for (;;) {
-    const ssize_t got = read(source_fd, read_buffer.data(), read_buffer.size());
+    const ssize_t got = read(source_fd, read_buffer.data(), most);
     if (got > 0) {
       read_start = 0;
       read_end = static_cast<std::size_t>(got);
@@ -91,16 +91,30 @@ void write_all(const std::uint8_t* from, std::size_t count) {
 
 }  // namespace
 
-std::size_t read_source(std::uint8_t* to, std::size_t count) {
+namespace {
+
+std::size_t read_into(std::uint8_t* to, std::size_t count, bool no_further) {
   std::size_t done = 0;
   while (done < count && !io_failed()) {
-    if (read_start == read_end && !refill()) break;
+    const std::size_t most =
+        no_further && source_may_wait ? count - done : read_buffer.size();
+    if (read_start == read_end && !refill(most)) break;
     const std::size_t take = std::min(count - done, read_end - read_start);
     std::memcpy(to + done, read_buffer.data() + read_start, take);
     read_start += take;
     done += take;
   }
   return done;
+}
+
+}  // namespace
+
+std::size_t read_source(std::uint8_t* to, std::size_t count) {
+  return read_into(to, count, false);
+}
+
+std::size_t read_source_no_further(std::uint8_t* to, std::size_t count) {
+  return read_into(to, count, true);
 }
 
 void write_dest(const std::uint8_t* from, std::size_t count) {

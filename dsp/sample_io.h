@@ -32,6 +32,11 @@ inline bool io_failed() { return io_failure != IoFailure::none; }
 // number of bytes read: less than `count` only at the end or on failure.
 std::size_t read_source(std::uint8_t* to, std::size_t count);
 
+// As read_source, but a source that can wait (a pipe, a terminal) is read no
+// further than `count`: what comes after stays for the next reader should the
+// run end before it needs it.
+std::size_t read_source_no_further(std::uint8_t* to, std::size_t count);
+
 // Writes all `count` bytes to the destination, in order. The bytes may wait
 // in a buffer until it fills, until flush_dest, or until a read that may wait.
 void write_dest(const std::uint8_t* from, std::size_t count);

@@ -388,11 +388,12 @@ TEST_F(Streams, WarningsComeBeforeTheDestinationIsOpened) {
 }
 
 // Once a write has failed the run ends: a live source is not read again,
-// so what it holds stays for the next reader.
+// so what it holds stays for the next reader. Only the first 12 bytes, which
+// tell a WAV from raw samples, are read before the first write.
 TEST_F(Streams, FailedWriteLeavesALiveSourceUnread) {
   const Outcome outcome = shell(
       "head -c 5000 $S | { timeout 10 \"$VORNIK\" - /dev/full 400 14 9 1; echo \" $?\"; wc -c; }");
-  EXPECT_EQ(outcome.output, " 255\n5000\n") << outcome.errors;
+  EXPECT_EQ(outcome.output, " 255\n4988\n") << outcome.errors;
 }
 
 // Starts the command with `in` as its standard input and `out` as its

@@ -20,7 +20,10 @@ robot=$work/robot.wav
 [ "$(soxi -c "$robot")" = 1 ] || fail "robot.wav is not mono"
 [ "$(soxi -r "$robot")" = "$rate" ] || fail "robot.wav is not at the source's rate $rate"
 [ "$(soxi -s "$robot")" = $((spoken + 3000)) ] || fail "robot.wav does not hold 3000 samples more"
-[ "$(size_of "$robot")" = $((44 + spoken + 3000)) ] || fail "robot.wav's header is not 44 bytes"
+# 44 bytes of header, the samples, and a pad byte after an odd count of them.
+samples=$((spoken + 3000))
+[ "$(size_of "$robot")" = $((44 + samples + samples % 2)) ] ||
+  fail "robot.wav is not a 44-byte header and its samples"
 
 sox -D "$work/voice.wav" -t raw -e signed-integer -b 8 -c 1 - |
   "$vornik" - "$work/expected.raw" 400 14 9 1
