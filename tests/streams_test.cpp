@@ -452,9 +452,8 @@ TEST_F(Streams, NonBlockingDescriptorsAreWaitedOn) {
     }
   };
   const auto pause = [] { poll(nullptr, 0, 100); };
-  // The opening segment leaves before the command's first read, which then
+  // The command's first read, of the bytes that tell a WAV from raw samples,
   // finds nothing to read.
-  receive_until(1500);
   pause();
   const bool fed =
       write(in[1], source.data(), source.size()) == static_cast<ssize_t>(source.size());
