@@ -96,6 +96,10 @@ TEST(RepeatRun, EveryRunClosesWhatItOpened) {
   fs::create_hard_link(dir / "linked.raw", dir / "other-link.raw");
   fs::create_directory(dir / "folder");
   const auto in = [&](const char* name) { return (dir / name).string(); };
+  // Passed open for reading only: no destination.
+  write_file(dir / "read-only.raw", "old");
+  const int read_only = open((dir / "read-only.raw").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(read_only, 0);
   const struct {
     const char* what;
     std::string source;
@@ -113,12 +117,14 @@ TEST(RepeatRun, EveryRunClosesWhatItOpened) {
       {"a write that fails", source, "/dev/full", 255},
       {"a read that fails", "/proc/self/mem", in("o.raw"), 255},
       {"a descriptor not passed", source, "/dev/fd/1000", 255},
+      {"a descriptor open the wrong way", source, "/dev/fd/" + std::to_string(read_only), 255},
   };
   for (const auto& row : rows) {
     const std::vector<int> before = open_descriptors();
     EXPECT_EQ(status_here(row.source, row.dest), row.status) << row.what;
     EXPECT_EQ(open_descriptors(), before) << row.what;
   }
+  close(read_only);
 }
 #endif
 

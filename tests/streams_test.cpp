@@ -16,6 +16,7 @@ extern char** environ;
 #endif
 
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -100,15 +101,25 @@ TEST_F(Streams, OneBlockDeviceAsBothIsRefusedUntouched) {
   if (!running_as_root()) GTEST_SKIP() << "setting up a loop device needs root";
   if (!on_path("losetup")) GTEST_SKIP() << "no losetup on PATH";
   if (!on_path("timeout")) GTEST_SKIP() << "no timeout on PATH to bound the run with";
-  write_file(dir / "img.raw", noise(8 * BLOCK_BYTES, 4));
-  const Outcome attached = shell("losetup -f --show img.raw");
+  const std::string image = noise(8 * BLOCK_BYTES, 4);
+  write_file(dir / "img.raw", image);
+  // A second device, with room for the output, which is another device.
+  write_file(dir / "img2.raw", std::string(9 * BLOCK_BYTES, '\0'));
+  const Outcome attached = shell("losetup -f --show img.raw && losetup -f --show img2.raw");
   if (attached.status != 0) GTEST_SKIP() << "losetup cannot attach here: " << attached.errors;
-  const std::string device = attached.output.substr(0, attached.output.find('\n'));
-  const Outcome outcome =
-      shell("timeout 10 \"$VORNIK\" " + device + " " + device + " 400 14 9 1; st=$?; losetup -d " +
-            device + "; exit $st");
-  EXPECT_EQ(outcome.status, 255) << outcome.errors;
-  EXPECT_EQ(read_file(dir / "img.raw"), noise(8 * BLOCK_BYTES, 4));
+  const std::size_t end = attached.output.find('\n');
+  const std::string device = attached.output.substr(0, end);
+  const std::string other =
+      attached.output.substr(end + 1, attached.output.find('\n', end + 1) - end - 1);
+  const Outcome same = shell("timeout 10 \"$VORNIK\" " + device + " " + device + " 400 14 9 1");
+  const Outcome two = shell("timeout 10 \"$VORNIK\" " + device + " " + other + " 400 14 9 1");
+  shell("losetup -d " + device + "; losetup -d " + other);
+  EXPECT_EQ(same.status, 255) << same.errors;
+  EXPECT_EQ(read_file(dir / "img.raw"), image);
+  EXPECT_EQ(two.status, 0) << "two block devices taken for one: " << two.errors;
+  const std::string expected = expected_for(image);
+  EXPECT_TRUE(read_file(dir / "img2.raw").substr(0, expected.size()) == expected)
+      << "not the expected output on the second device";
 }
 
 // Passed descriptors as they stand: the caller's offsets, append mode and
@@ -287,14 +298,25 @@ TEST_F(Streams, ClosedStandardDescriptorsNeverHoldASampleFile) {
     EXPECT_TRUE(read_file(dir / "o.raw") == expected) << what << ": not the expected output";
     EXPECT_EQ(read_file(dir / "s.raw"), source) << what;
   }
-  // A message after the destination is open: a read that fails, with the
-  // destination written in place (it has another link) and standard input
-  // the source, so that the destination would take descriptor 2.
+  // A message after the destination is open: the source's second read made
+  // to fail by strace, with the destination written in place (it has another
+  // link) and standard input the source, so that the destination would take
+  // descriptor 2. The first read, which tells a WAV from raw samples, comes
+  // before the destination is opened.
+  if (VORNIK_EMULATED) {
+    std::cout << "no late read failure: strace would see the emulator's system calls\n";
+    return;
+  }
+  if (!on_path("strace")) GTEST_SKIP() << "no strace to make a read fail part way";
   const Outcome failed = shell(
-      "printf old > h.raw && ln h.raw h2.raw && \"$VORNIK\" - h.raw 400 14 9 1 < /proc/self/mem "
-      "2>&-");
-  EXPECT_EQ(failed.status, 255);
-  EXPECT_EQ(read_file(dir / "h.raw").find("vornik"), std::string::npos) << read_file(dir / "h.raw");
+      "printf old > h.raw && ln h.raw h2.raw && "
+      "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 timeout 60 "
+      "strace -f -qq -o /dev/null -P s.raw -e trace=read -e inject=read:error=EIO:when=2 "
+      "sh -c 'exec 2>&-; exec \"$VORNIK\" - h.raw 400 14 9 1 < s.raw'");
+  EXPECT_EQ(failed.status, 255) << failed.errors;
+  const std::string held = read_file(dir / "h.raw");
+  EXPECT_NE(held, "old") << "the destination was not written in place";
+  EXPECT_EQ(held.find("vornik"), std::string::npos) << held;
 }
 
 #ifndef _WIN32
