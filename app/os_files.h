@@ -28,8 +28,9 @@ int descriptor_named(const char* arg, int dash_fd);
 bool descriptor_is_open(int fd);
 
 // Puts on descriptor fd, which must be closed, something that can never
-// hold a sample: the null device or, where there is none, a pipe whose other
-// end is closed. False when neither can be had.
+// hold a sample: the null device or, where there is none, the root folder
+// opened for reading or a pipe whose other end is closed. False when none
+// can be had.
 bool fill_closed_descriptor(int fd);
 
 // Makes an open descriptor binary: no newline or end-of-file translation
@@ -59,6 +60,10 @@ bool identify_path(const char* path, ObjectId& id);
 
 // Empties an open regular file. False with errno set on failure.
 bool truncate_file(int fd);
+
+// Moves an open file's offset as lseek does (whence SEEK_SET, SEEK_CUR or
+// SEEK_END), in 64 bits on every system: the new offset, or -1 with errno set.
+std::int64_t seek_file(int fd, std::int64_t offset, int whence);
 
 // Writes a message to standard error, as much of it as it takes. A reader
 // that has gone, a full or closed standard error end the writing quietly:

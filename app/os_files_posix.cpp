@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/posix_links.h"
+
 namespace {
 
 ObjectId id_of(const struct stat& st) {
@@ -95,7 +97,6 @@ int descriptor_named(const char* arg, int dash_fd) {
   // Static, as the command's stack stays small; a name too long for it
   // cannot name a descriptor.
   static char path[PATH_MAX];
-  static char link[PATH_MAX];
   if (std::strlen(arg) >= sizeof path) return -1;
   std::strcpy(path, arg);
   // Each link of the last name is followed by hand: the descriptor's own
@@ -103,22 +104,27 @@ int descriptor_named(const char* arg, int dash_fd) {
   for (int hops = 0; hops < 40; ++hops) {
     const int fd = descriptor_in_table(path);
     if (fd != NOT_IN_TABLE) return fd;
-    struct stat st {};
-    if (lstat(path, &st) != 0 || !S_ISLNK(st.st_mode)) return -1;
-    const ssize_t length = readlink(path, link, sizeof link - 1);
-    if (length < 0) return -1;
-    link[length] = '\0';
-    if (link[0] == '/') {
-      std::strcpy(path, link);
-    } else {
-      // Relative to the folder that holds the link.
-      char* slash = std::strrchr(path, '/');
-      const std::size_t kept = slash == nullptr ? 0 : static_cast<std::size_t>(slash - path) + 1;
-      if (kept + static_cast<std::size_t>(length) >= sizeof path) return -1;
-      std::memcpy(path + kept, link, static_cast<std::size_t>(length) + 1);
-    }
+    if (follow_link(path, sizeof path) != 1) return -1;
   }
   return -1;
+}
+
+int follow_link(char* path, std::size_t size) {
+  static char link[PATH_MAX];
+  struct stat st {};
+  if (lstat(path, &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+  const ssize_t length = readlink(path, link, sizeof link - 1);
+  if (length < 0) return -1;
+  link[length] = '\0';
+  const char* slash = std::strrchr(path, '/');
+  const std::size_t kept =
+      link[0] == '/' || slash == nullptr ? 0 : static_cast<std::size_t>(slash - path) + 1;
+  if (kept + static_cast<std::size_t>(length) >= size) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  std::memcpy(path + kept, link, static_cast<std::size_t>(length) + 1);
+  return 1;
 }
 
 bool descriptor_is_open(int fd) { return fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
@@ -171,6 +177,10 @@ bool identify_path(const char* path, ObjectId& id) {
 }
 
 bool truncate_file(int fd) { return ftruncate(fd, 0) == 0; }
+
+std::int64_t seek_file(int fd, std::int64_t offset, int whence) {
+  return lseek(fd, static_cast<off_t>(offset), whence);
+}
 
 void write_to_standard_error(const char* bytes, std::size_t count) {
   // A reader that has gone would raise SIGPIPE: ignored meanwhile, so the

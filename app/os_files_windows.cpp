@@ -183,6 +183,10 @@ bool identify_path(const char* path, ObjectId& id) {
 
 bool truncate_file(int fd) { return _chsize(fd, 0) == 0; }
 
+std::int64_t seek_file(int fd, std::int64_t offset, int whence) {
+  return _lseeki64(fd, offset, whence);
+}
+
 void write_to_standard_error(const char* bytes, std::size_t count) {
   for (std::size_t done = 0; done < count;) {
     const int put = _write(2, bytes + done, static_cast<unsigned>(count - done));

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "app/os_files.h"
+#include "app/posix_links.h"
 
 namespace {
 
@@ -89,26 +90,14 @@ class StopSignalsHeld {
 // Follows the links of the last name of `path` into target_path, so that a
 // link stays a link and the file it names is replaced. False with errno set.
 bool find_target(const char* path) {
-  static char link[PATH_MAX];
   if (std::strlen(path) >= sizeof target_path) {
     errno = ENAMETOOLONG;
     return false;
   }
   std::strcpy(target_path, path);
   for (int hops = 0; hops < 40; ++hops) {
-    struct stat st {};
-    if (lstat(target_path, &st) != 0 || !S_ISLNK(st.st_mode)) return true;
-    const ssize_t length = readlink(target_path, link, sizeof link - 1);
-    if (length < 0) return false;
-    link[length] = '\0';
-    const char* slash = std::strrchr(target_path, '/');
-    const std::size_t kept =
-        link[0] == '/' || slash == nullptr ? 0 : static_cast<std::size_t>(slash - target_path) + 1;
-    if (kept + static_cast<std::size_t>(length) >= sizeof target_path) {
-      errno = ENAMETOOLONG;
-      return false;
-    }
-    std::memcpy(target_path + kept, link, static_cast<std::size_t>(length) + 1);
+    const int followed = follow_link(target_path, sizeof target_path);
+    if (followed <= 0) return followed == 0;
   }
   errno = ELOOP;
   return false;

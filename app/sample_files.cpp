@@ -146,6 +146,8 @@ bool take_arguments(const char* source_arg, const char* dest_arg) {
   return true;
 }
 
+bool destination_is_passed() { return dest_end.fd >= 0; }
+
 bool open_source(const char* arg) {
   if (source_end.fd >= 0) {
     source_fd = passed_descriptor(source_end, arg, true);

@@ -16,6 +16,10 @@
 // that a FIFO named as both is refused before an open could wait on it.
 bool take_arguments(const char* source_arg, const char* dest_arg);
 
+// After take_arguments: true when the destination argument stands for a
+// descriptor the caller passed, false for a path.
+bool destination_is_passed();
+
 // Opens the source for reading into source_fd. A missing or unreadable file,
 // a folder, or a descriptor that is closed or open for writing only fails.
 bool open_source(const char* arg);

@@ -1,24 +1,20 @@
 #include "app/sample_formats.h"
 
-#include <unistd.h>
-#ifdef _WIN32
-#include <io.h>
-#endif
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "app/diagnostics.h"
 #include "app/os_files.h"
+#include "app/sample_files.h"
 #include "dsp/buffers.h"
 #include "dsp/sample_format.h"
 #include "dsp/sample_io.h"
 
 namespace {
 
-constexpr int STDOUT = 1;
 constexpr std::uint32_t RAW_SOURCE_RATE = 8000;
 
 // The source's bytes from where it stood when opened to its end, where that
@@ -30,14 +26,6 @@ std::uint64_t source_length = 0;
 std::uint32_t header_data_bytes = 0;
 bool dest_rewindable = false;
 
-#ifdef _WIN32
-using Offset = long long;
-Offset seek(int fd, Offset at, int whence) { return _lseeki64(fd, at, whence); }
-#else
-using Offset = off_t;
-Offset seek(int fd, Offset at, int whence) { return lseek(fd, at, whence); }
-#endif
-
 bool is_regular_file(int fd) {
   ObjectId id;
   return identify_open(fd, id) && id.kind == ObjectId::Kind::file;
@@ -47,9 +35,9 @@ bool is_regular_file(int fd) {
 void measure_source() {
   source_length_known = false;
   if (!is_regular_file(source_fd)) return;
-  const Offset at = seek(source_fd, 0, SEEK_CUR);
-  const Offset end = at < 0 ? -1 : seek(source_fd, 0, SEEK_END);
-  if (end < 0 || seek(source_fd, at, SEEK_SET) != at) return;
+  const std::int64_t at = seek_file(source_fd, 0, SEEK_CUR);
+  const std::int64_t end = at < 0 ? -1 : seek_file(source_fd, 0, SEEK_END);
+  if (end < 0 || seek_file(source_fd, at, SEEK_SET) != at) return;
   source_length_known = end >= at;
   source_length = source_length_known ? static_cast<std::uint64_t>(end - at) : 0;
 }
@@ -137,7 +125,7 @@ bool read_source_format(const char* source_arg) {
 }
 
 void begin_destination_format(const char* dest_arg) {
-  dest_is_wav = ends_in_wav(dest_arg) && descriptor_named(dest_arg, STDOUT) < 0;
+  dest_is_wav = ends_in_wav(dest_arg) && !destination_is_passed();
   if (!dest_is_wav) return;
   dest_rewindable = is_regular_file(dest_fd);
   std::uint64_t samples = 0;
@@ -168,7 +156,7 @@ bool finish_destination_format(const char* dest_arg) {
     }
     return true;
   }
-  if (seek(dest_fd, 0, SEEK_SET) != 0) {
+  if (seek_file(dest_fd, 0, SEEK_SET) != 0) {
     report("cannot write the header of destination " + quoted(dest_arg) + ": " +
            error_text(errno));
     return false;

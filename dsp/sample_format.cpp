@@ -38,7 +38,8 @@ std::size_t read_counted(std::uint8_t* to, std::size_t count) {
 // Reads and drops `count` bytes; false when the source ends first.
 bool skip(std::uint64_t count) {
   while (count > 0) {
-    const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(count, frame_bytes.size()));
+    const std::size_t take =
+        static_cast<std::size_t>(std::min<std::uint64_t>(count, frame_bytes.size()));
     if (read_counted(frame_bytes.data(), take) != take) return false;
     count -= take;
   }

@@ -89,15 +89,12 @@ void write_all(const std::uint8_t* from, std::size_t count) {
   }
 }
 
-}  // namespace
-
-namespace {
-
+// Reads as read_source does; `no_further` keeps a source that can wait from
+// being read past `count`.
 std::size_t read_into(std::uint8_t* to, std::size_t count, bool no_further) {
   std::size_t done = 0;
   while (done < count && !io_failed()) {
-    const std::size_t most =
-        no_further && source_may_wait ? count - done : read_buffer.size();
+    const std::size_t most = no_further && source_may_wait ? count - done : read_buffer.size();
     if (read_start == read_end && !refill(most)) break;
     const std::size_t take = std::min(count - done, read_end - read_start);
     std::memcpy(to + done, read_buffer.data() + read_start, take);

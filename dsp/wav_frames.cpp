@@ -119,7 +119,8 @@ void convert_whole_frames(const WavLayout& layout, const std::uint8_t* from, std
                           std::uint8_t* to) {
   const std::uint16_t channels = layout.channels;
   if (layout.encoding == WavEncoding::pcm && channels == 1 && layout.bits <= 16) {
-    return layout.bits == 8 ? pcm8_mono_frames(from, frames, to) : pcm16_mono_frames(from, frames, to);
+    return layout.bits == 8 ? pcm8_mono_frames(from, frames, to)
+                            : pcm16_mono_frames(from, frames, to);
   }
   if (layout.encoding == WavEncoding::ieee_float) {
     if (layout.bits == 32) return whole_frames<4, f32_sample>(from, frames, channels, to);
@@ -169,7 +170,8 @@ std::int32_t wide_sample(const WavLayout& layout, const std::uint8_t* bytes) {
 
 std::int8_t mono_sample(std::int64_t sum, std::uint16_t channels) {
   const std::int64_t twice = 2 * static_cast<std::int64_t>(channels);
-  const std::int64_t mean = sum >= 0 ? (2 * sum + channels) / twice : -((-2 * sum + channels) / twice);
+  const std::int64_t mean =
+      sum >= 0 ? (2 * sum + channels) / twice : -((-2 * sum + channels) / twice);
   return static_cast<std::int8_t>(narrow(static_cast<std::int32_t>(mean)));
 }
 

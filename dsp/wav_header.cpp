@@ -146,7 +146,8 @@ FmtFault read_fmt_chunk(const std::uint8_t* body, std::uint32_t size, WavLayout&
   return {};
 }
 
-std::array<std::uint8_t, WAV_HEADER_BYTES> wav_header(std::uint32_t rate, std::uint32_t data_bytes) {
+std::array<std::uint8_t, WAV_HEADER_BYTES> wav_header(std::uint32_t rate,
+                                                      std::uint32_t data_bytes) {
   std::array<std::uint8_t, WAV_HEADER_BYTES> h{};
   const std::uint32_t pad = data_bytes & 1u;
   std::memcpy(h.data(), "RIFF", 4);

@@ -76,7 +76,8 @@ class Fault : public ::testing::Test {
   const fs::path source_path = dir / "in.raw";
   const fs::path dest_path = dir / "out.raw";
   const std::string source = noise(5 * BLOCK_BYTES + 777, 3);
-  const std::string old_dest = "old bytes, which a failed run must keep" + noise(40 * BLOCK_BYTES, 5);
+  const std::string old_dest =
+      "old bytes, which a failed run must keep" + noise(40 * BLOCK_BYTES, 5);
 };
 
 // Each failure part way through, with an old destination in place and
