@@ -68,12 +68,21 @@ HANDLE start_vornik(const std::vector<std::wstring>& args, HANDLE input, HANDLE 
   startup.hStdOutput = output;
   startup.hStdError = errors;
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                      nullptr, &startup, &info)) {
-    throw std::runtime_error("CreateProcess " + std::string(VORNIK_BIN));
+  // Under wine on a busy machine a start now and then fails for a moment
+  // (seen in CI); no test starts the command expecting that, so a failed
+  // start is tried again a few times before it fails the test.
+  DWORD error = 0;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (attempt > 0) Sleep(200);
+    if (CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                       nullptr, &startup, &info)) {
+      CloseHandle(info.hThread);
+      return info.hProcess;
+    }
+    error = GetLastError();
   }
-  CloseHandle(info.hThread);
-  return info.hProcess;
+  throw std::runtime_error("CreateProcess " + std::string(VORNIK_BIN) + ": error " +
+                           std::to_string(error));
 }
 
 namespace {
