@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/diagnostics.h"
-#include "dsp/buffers.h"
+#include "core/shared/buffers.h"
 
 namespace {
 

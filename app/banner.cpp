@@ -1,13 +1,13 @@
 #include "app/banner.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 
-#include "app/console.h"
+#include "system/console.h"
 
 namespace {
+
+constexpr int STANDARD_OUTPUT = 1;
 
 // VORNIK_BANNER_VERSION is "V" and the project's major.minor version, set by
 // the build. Its box below the name is drawn for four characters.
@@ -41,7 +41,7 @@ const char usage_banner[] =
 void show_banner() {
   // A console is given the characters, so the box drawing shows in any code
   // page; a file or pipe gets the same bytes as on every system.
-  if (write_to_console(STDOUT_FILENO, std::string(usage_banner) + "\n")) return;
+  if (write_to_console(STANDARD_OUTPUT, std::string(usage_banner) + "\n")) return;
   // puts adds one more newline, so the banner ends with an empty line.
   std::puts(usage_banner);
 }

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/console.h"
-#include "app/os_files.h"
+#include "system/console.h"
+#include "system/files.h"
 
 namespace {
 
@@ -53,6 +53,16 @@ void report(std::string_view message) {
   const int saved = errno;
   if (!write_to_console(2, line)) write_to_standard_error(line.data(), line.size());
   errno = saved;
+}
+
+bool report_about(std::string_view what, std::string_view arg, std::string_view why) {
+  std::string message(what);
+  message += ' ';
+  message += quoted(arg);
+  message += ": ";
+  message += why;
+  report(message);
+  return false;
 }
 
 std::string quoted(std::string_view text) {

@@ -11,6 +11,10 @@
 // dropped: it never ends the run.
 void report(std::string_view message);
 
+// Reports "<what> "<arg>": <why>" (the argument quoted) and returns false,
+// for a failure the run ends on.
+bool report_about(std::string_view what, std::string_view arg, std::string_view why);
+
 // The text between double quotes, so a name or argument can never break the
 // line, reach a terminal as a control, or print the same as another: a
 // quote or backslash gets a backslash before it; control characters (C0,

@@ -8,7 +8,7 @@
 
 #include "app/diagnostics.h"
 #include "app/run.h"
-#include "app/utf16_windows.h"
+#include "system/utf16_windows.h"
 
 namespace {
 

@@ -1,21 +1,22 @@
 #include "app/run.h"
 
-#include <unistd.h>
-
 #include <string>
 
 #include "app/arguments.h"
 #include "app/banner.h"
+#include "app/destination.h"
 #include "app/diagnostics.h"
-#include "app/sample_files.h"
-#include "app/sample_formats.h"
-#include "app/standard_streams.h"
-#include "dsp/buffers.h"
-#include "dsp/click_burst.h"
-#include "dsp/framing.h"
-#include "dsp/level_and_fade.h"
-#include "dsp/sample_format.h"
-#include "dsp/sample_io.h"
+#include "app/ends.h"
+#include "app/source.h"
+#include "core/formats/dest_format.h"
+#include "core/formats/source_format.h"
+#include "core/io/sample_io.h"
+#include "core/shared/buffers.h"
+#include "core/stages/click_burst.h"
+#include "core/stages/framing.h"
+#include "core/stages/level_and_fade.h"
+#include "system/files.h"
+#include "system/standard_streams.h"
 
 namespace {
 
@@ -27,7 +28,9 @@ void reset_run_state() {
   xfer_buf.fill(0);
   rand_state = 1;
   reset_sample_io();
-  reset_sample_format();
+  reset_source_format();
+  reset_dest_format();
+  use_descriptor_ends();
 }
 
 void report_argument_count(int given) {
@@ -37,12 +40,17 @@ void report_argument_count(int given) {
 
 void report_io_failure(const char* source_arg, const char* dest_arg) {
   if (io_failure == IoFailure::read) {
-    report("cannot read source " + quoted(source_arg) + ": " + error_text(io_error));
+    report_about("cannot read source", source_arg, error_text(io_error));
     return;
   }
   const std::string why = io_error != 0 ? error_text(io_error) : "it accepted no bytes";
-  report("cannot write destination " + quoted(dest_arg) + ": " + why + " (" +
-         std::to_string(dest_bytes) + " bytes written)");
+  report_about("cannot write destination", dest_arg,
+               why + " (" + std::to_string(dest_bytes) + " bytes written)");
+}
+
+void close_source() {
+  close_descriptor(source_fd);
+  source_fd = -1;
 }
 
 }  // namespace
@@ -62,28 +70,22 @@ int run_command(int argc, const char* const argv[]) {
   build_fade_table();
   reset_run_state();
   if (!take_arguments(source_arg, dest_arg) || !open_source(source_arg)) return STATUS_FAILED;
-  if (!read_source_format(source_arg)) {
-    close(source_fd);
-    return STATUS_FAILED;
-  }
   // Warnings about the settings come before the destination is created or
   // replaced.
   parse_settings(argv[3], argv[4], argv[5], argv[6]);
   if (!open_destination(source_arg, dest_arg)) {
-    close(source_fd);
+    close_source();
     return STATUS_FAILED;
   }
 
-  begin_destination_format(dest_arg);
   write_burst();
   process_blocks();
   write_burst();
-  flush_dest();
-  const bool format_finished = finish_destination_format(dest_arg);
+  const bool format_finished = complete_destination(dest_arg);
 
-  close(source_fd);
+  close_source();
   if (io_failed()) report_io_failure(source_arg, dest_arg);
   const bool written = !io_failed() && format_finished;
-  const bool finished = finish_destination(dest_arg, written);
+  const bool finished = close_destination(dest_arg, written);
   return written && finished ? 0 : STATUS_FAILED;
 }

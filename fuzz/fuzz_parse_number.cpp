@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/arguments.h"
-#include "dsp/buffers.h"
+#include "core/shared/buffers.h"
 
 namespace {
 

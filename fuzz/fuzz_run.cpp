@@ -17,7 +17,7 @@
 #include <string>
 
 #include "app/run.h"
-#include "dsp/wav_header.h"
+#include "core/formats/wav_header.h"
 
 namespace {
 

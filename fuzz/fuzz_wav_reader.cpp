@@ -1,7 +1,7 @@
 // Reads any bytes as a source, as the command does, and checks what must hold
 // for every input: the format layer accepts or refuses it without crashing,
 // hanging or reading outside a buffer (the sanitizers check every access);
-// an accepted WAV gives at most one sample per whole frame that follows its
+// an accepted WAV gives one sample per whole frame that follows its
 // header, the same samples each time; and the whole command, writing a WAV
 // destination, gives a header whose sizes are the samples it wrote.
 #include <fcntl.h>
@@ -13,11 +13,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/ends.h"
 #include "app/run.h"
-#include "app/sample_formats.h"
-#include "dsp/sample_format.h"
-#include "dsp/sample_io.h"
-#include "dsp/wav_header.h"
+#include "core/formats/source_format.h"
+#include "core/formats/wav_header.h"
+#include "core/io/sample_io.h"
 
 namespace {
 
@@ -45,14 +45,18 @@ std::string fd_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 // split between reads; "refused" when it refuses the source.
 std::string layer_samples(int fd, std::size_t size, bool& is_wav) {
   reset_sample_io();
-  reset_sample_format();
+  reset_source_format();
+  use_descriptor_ends();
   expect(lseek(fd, 0, SEEK_SET) == 0);
   source_fd = fd;
-  const std::string name = fd_path(fd);
-  if (!read_source_format(name.c_str())) return "refused";
-  is_wav = source_container == Container::wav;
-  const std::uint64_t header = source_header_bytes;
-  const std::uint32_t frame = source_layout.block_align;
+  const SourceFormat format = read_source_format();
+  expect(!format.read_failed);
+  is_wav = format.signature.container == Container::wav;
+  if (format.signature.container == Container::refused || format.wav_fault != nullptr) {
+    return "refused";
+  }
+  // What the samples will be, told before any is read.
+  const std::uint64_t promised = samples_in_source(size);
   std::string out;
   std::uint8_t piece[333];
   while (const std::size_t got = read_samples(piece, sizeof piece)) {
@@ -60,9 +64,9 @@ std::string layer_samples(int fd, std::size_t size, bool& is_wav) {
   }
   expect(!io_failed());
   if (is_wav) {
-    expect(out.size() <= (size - header) / frame);
+    expect(out.size() == promised);
   } else {
-    expect(out.size() == size);
+    expect(out.size() == size && promised == size);
   }
   return out;
 }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dsp/buffers.h"
+#include "core/shared/buffers.h"
 
 namespace {
 

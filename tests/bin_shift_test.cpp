@@ -1,4 +1,4 @@
-#include "dsp/bin_shift.h"
+#include "core/stages/bin_shift.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <functional>
 #include <numbers>
 
-#include "dsp/buffers.h"
+#include "core/shared/buffers.h"
 
 namespace {
 

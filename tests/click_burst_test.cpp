@@ -1,53 +1,42 @@
-#include "dsp/click_burst.h"
+#include "core/stages/click_burst.h"
 
 #include <gtest/gtest.h>
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 #include <array>
 #include <string>
 #include <vector>
 
-#include "dsp/buffers.h"
-#include "dsp/sample_io.h"
+#include "core/shared/buffers.h"
+#include "core/formats/dest_format.h"
+#include "core/io/sample_io.h"
 
 namespace {
 
-int make_pipe(std::array<int, 2>& fds) {
-#ifdef _WIN32
-  return _pipe(fds.data(), 2 * BURST_BYTES, _O_BINARY);
-#else
-  return pipe(fds.data());
-#endif
+// What the bursts write, as the destination receives it.
+std::string written;
+
+std::ptrdiff_t take_written(const std::uint8_t* from, std::size_t count, int&) {
+  written.append(reinterpret_cast<const char*>(from), count);
+  return static_cast<std::ptrdiff_t>(count);
 }
 
-// Sends the bursts into a pipe and reads them back.
+// Sends the bursts into memory and takes them back one at a time.
 class ClickBurst : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(make_pipe(fds_), 0);
-    dest_fd = fds_[1];
+    use_sample_ends({nullptr, take_written, nullptr});
     reset_sample_io();
+    reset_dest_format();
     rand_state = 1;
     xfer_buf.fill(0);
   }
-  void TearDown() override {
-    close(fds_[0]);
-    close(fds_[1]);
-  }
   std::string burst() {
+    written.clear();
     write_burst();
     flush_dest();
-    std::string bytes(BURST_BYTES, '\0');
-    EXPECT_EQ(read(fds_[0], bytes.data(), bytes.size()), static_cast<ssize_t>(BURST_BYTES));
-    return bytes;
+    EXPECT_EQ(written.size(), BURST_BYTES);
+    return written;
   }
-  std::array<int, 2> fds_{};
 };
 
 // Known draws, worked out apart from the code with the generator's own rule

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "dsp/buffers.h"
+#include "core/shared/buffers.h"
 #include "platform.h"
 #include "process.h"
 

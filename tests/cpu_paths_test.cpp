@@ -16,12 +16,11 @@
 #include <vector>
 
 #include "app/run.h"
-#include "dsp/buffers.h"
-#include "dsp/framing.h"
-#include "dsp/level_and_fade.h"
-#include "dsp/transform.h"
-#include "dsp/vector/cpu_path.h"
-#include "dsp/vector/stages.h"
+#include "core/shared/buffers.h"
+#include "core/stages/framing.h"
+#include "core/stages/level_and_fade.h"
+#include "core/stages/transform.h"
+#include "core/stages/cpu_path.h"
 #include "files.h"
 
 #ifdef __aarch64__
@@ -38,37 +37,14 @@ namespace {
 using Floats = std::array<float, WORK_LEN>;
 using Bytes = std::array<std::uint8_t, BLOCK_BYTES>;
 
-// The table each path must run, named here apart from the choice in
-// dsp/vector/cpu_path.cpp, so a forced path that runs another path's code
-// shows.
-const PathStages* own_table(CpuPath p) {
-  switch (p) {
-    case CpuPath::scalar:
-      return &scalar_stages;
-#ifdef VORNIK_X86_PATHS
-    case CpuPath::sse2:
-      return &sse2_stages;
-    case CpuPath::avx2:
-      return &avx2_stages;
-    case CpuPath::avx512:
-      return &avx512_stages;
-#endif
-#ifdef VORNIK_NEON_PATH
-    case CpuPath::neon:
-      return &neon_stages;
-#endif
-    default:
-      return nullptr;
-  }
-}
-
 std::string name(CpuPath p) { return cpu_path_name(p); }
 
-// Forces `path` and checks that its own table is the one the stages now run.
+// Forces `path` and checks that its own table, which names the path its code
+// was built for, is the one the stages now run.
 void force(CpuPath path) {
   use_cpu_path(path);
   ASSERT_EQ(cpu_path(), path);
-  ASSERT_EQ(&path_stages(), own_table(path)) << name(path) << " runs another path's stages";
+  ASSERT_EQ(path_stages().path, path) << name(path) << " runs another path's stages";
 }
 
 // Runs `stage` on the scalar path and on `path` from the same work_buf and
@@ -276,7 +252,7 @@ TEST(CpuPathChoice, EachForcedPathRunsItsOwnStages) {
     force(path);
     use_cpu_path(best_cpu_path());
   }
-  EXPECT_EQ(&path_stages(), own_table(best_cpu_path()));
+  EXPECT_EQ(path_stages().path, best_cpu_path());
 }
 
 #if defined(__x86_64__) && !defined(VORNIK_SCALAR)

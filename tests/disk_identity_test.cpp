@@ -2,7 +2,7 @@
 // them the same volume serial number and the same whole 64-bit file index.
 #include <gtest/gtest.h>
 
-#include "app/disk_identity_windows.h"
+#include "system/disk_identity_windows.h"
 
 namespace {
 

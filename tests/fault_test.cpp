@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "dsp/buffers.h"
+#include "core/shared/buffers.h"
 #include "platform.h"
 #include "process.h"
 

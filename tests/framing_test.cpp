@@ -1,4 +1,4 @@
-#include "dsp/framing.h"
+#include "core/stages/framing.h"
 
 #include <gtest/gtest.h>
 

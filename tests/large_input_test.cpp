@@ -11,7 +11,7 @@
 #include <iostream>
 #include <map>
 
-#include "dsp/buffers.h"
+#include "core/shared/buffers.h"
 #include "process.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "dsp/level_and_fade.h"
+#include "core/stages/level_and_fade.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <limits>
 #include <vector>
 
-#include "dsp/buffers.h"
-#include "dsp/framing.h"
-#include "dsp/vector/cpu_path.h"
+#include "core/shared/buffers.h"
+#include "core/stages/framing.h"
+#include "core/stages/cpu_path.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "dsp/buffers.h"
+#include "core/shared/buffers.h"
 #include "process.h"
 
 namespace {

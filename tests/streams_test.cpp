@@ -20,7 +20,7 @@ extern char** environ;
 #include <string>
 #include <vector>
 
-#include "dsp/buffers.h"
+#include "core/shared/buffers.h"
 #include "platform.h"
 #include "process.h"
 

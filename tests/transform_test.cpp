@@ -1,4 +1,4 @@
-#include "dsp/transform.h"
+#include "core/stages/transform.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "dsp/buffers.h"
-#include "dsp/twiddles.h"
+#include "core/shared/buffers.h"
+#include "core/shared/twiddles.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "dsp/buffers.h"
-#include "dsp/framing.h"
-#include "dsp/level_and_fade.h"
+#include "core/shared/buffers.h"
+#include "core/stages/framing.h"
+#include "core/stages/level_and_fade.h"
 #include "platform.h"
 #include "process.h"
 #include "wav_files.h"

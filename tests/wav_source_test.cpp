@@ -14,10 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "app/os_files.h"
-#include "app/sample_formats.h"
-#include "dsp/sample_format.h"
-#include "dsp/sample_io.h"
+#include "app/ends.h"
+#include "app/source.h"
+#include "core/formats/source_format.h"
+#include "core/io/sample_io.h"
+#include "system/files.h"
 #include "process.h"
 #include "wav_files.h"
 
@@ -33,18 +34,16 @@ namespace {
 // them; "refused" when it refuses the file.
 std::string layer_samples(const std::string& path) {
   reset_sample_io();
-  reset_sample_format();
-  source_fd = open_for_reading(path.c_str());
-  if (source_fd < 0) return "cannot open";
-  std::string out = "refused";
-  if (read_source_format(path.c_str())) {
-    out.clear();
-    std::uint8_t buf[4096];
-    while (const std::size_t got = read_samples(buf, sizeof buf)) {
-      out.append(reinterpret_cast<const char*>(buf), got);
-    }
+  reset_source_format();
+  use_descriptor_ends();
+  if (!take_arguments(path.c_str(), "unused.raw")) return "cannot name";
+  if (!open_source(path.c_str())) return "refused";
+  std::string out;
+  std::uint8_t buf[4096];
+  while (const std::size_t got = read_samples(buf, sizeof buf)) {
+    out.append(reinterpret_cast<const char*>(buf), got);
   }
-  close(source_fd);
+  close_descriptor(source_fd);
   source_fd = -1;
   return out;
 }

@@ -1,3 +1,0 @@
-#include "app/console.h"
-
-bool write_to_console(int, std::string_view) { return false; }

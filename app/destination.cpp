@@ -1,0 +1,141 @@
+#include "app/destination.h"
+
+#include <cerrno>
+#include <string>
+
+#include "app/diagnostics.h"
+#include "app/ends.h"
+#include "app/source.h"
+#include "core/formats/containers.h"
+#include "core/formats/dest_format.h"
+#include "system/files.h"
+
+namespace {
+
+// Whether the destination replaces a file (see open_destination_path), and
+// whether it is a regular file, which can be rewound to mend its header.
+bool replacing = false;
+bool rewindable = false;
+
+bool fail_closing(const std::string& what, const char* arg, const std::string& why) {
+  close_descriptor(dest_fd);
+  dest_fd = -1;
+  return report_about(what, arg, why);
+}
+
+// A file the system will not open for writing because it is held open for
+// reading only, as the source is: the source under another name when its
+// index is the source's. The volume is not compared, since one volume can
+// show another serial number through each drive letter.
+bool held_as_source(const char* dest_arg) {
+  const int why = errno;
+  ObjectId dest;
+  const bool held = why == EBUSY && identify_path(dest_arg, dest) && source_id.known &&
+                    dest.known && dest.kind == source_id.kind && dest.index == source_id.index;
+  errno = why;
+  return held;
+}
+
+// A path written in place: checked again on what was opened, as the path
+// may have changed meanwhile, and a regular file emptied.
+bool check_in_place(const char* source_arg, const char* dest_arg) {
+  ObjectId dest;
+  if (!identify_open(dest_fd, dest)) {
+    return fail_closing("cannot use destination", dest_arg, error_text(errno));
+  }
+  if (must_differ(dest, source_id)) {
+    close_descriptor(dest_fd);
+    dest_fd = -1;
+    return refuse_source(source_arg, dest_arg);
+  }
+  if (dest_end.fd < 0 && dest.kind == ObjectId::Kind::file && !truncate_file(dest_fd)) {
+    return fail_closing("cannot truncate destination", dest_arg, error_text(errno));
+  }
+  return true;
+}
+
+bool open_for_output(const char* source_arg, const char* dest_arg) {
+  replacing = false;
+  ObjectId dest;
+  // Found before the open: opening a FIFO for writing waits for a reader.
+  if (look_up(dest_arg, dest_end, dest) && must_differ(dest, source_id)) {
+    return refuse_source(source_arg, dest_arg);
+  }
+  if (dest_end.fd >= 0) {
+    dest_fd = passed_descriptor(dest_end, dest_arg, false);
+    if (dest_fd < 0) return false;
+  } else {
+    dest_fd = open_destination_path(dest_arg, replacing);
+    if (dest_fd < 0 && held_as_source(dest_arg)) return refuse_source(source_arg, dest_arg);
+    if (dest_fd < 0) return report_about("cannot open destination", dest_arg, error_text(errno));
+    if (replacing) return true;  // a new file, which cannot be the source
+  }
+  return check_in_place(source_arg, dest_arg);
+}
+
+// A WAV's header: its sizes are the final ones where the source's length is
+// known, else the placeholder readers take as "to the end", with a warning
+// when the destination cannot be rewound to mend them afterwards.
+void begin_format(const char* dest_arg) {
+  const bool wav = name_is_wav(dest_arg) && dest_end.fd < 0;
+  ObjectId dest;
+  rewindable = wav && identify_open(dest_fd, dest) && dest.kind == ObjectId::Kind::file;
+  switch (begin_destination_format(wav, source_length())) {
+    case HeaderStart::capped:
+      report("destination " + quoted(dest_arg) +
+             " holds more samples than a WAV header can count; its header says \"to the end\"");
+      break;
+    case HeaderStart::to_the_end:
+      if (!rewindable) {
+        report("destination " + quoted(dest_arg) +
+               " cannot be rewound to give its length afterwards; its WAV header says \"to "
+               "the end\", as one written to a pipe does");
+      }
+      break;
+    case HeaderStart::none:
+    case HeaderStart::final:
+      break;
+  }
+}
+
+}  // namespace
+
+bool open_destination(const char* source_arg, const char* dest_arg) {
+  if (!open_for_output(source_arg, dest_arg)) return false;
+  begin_format(dest_arg);
+  return true;
+}
+
+bool complete_destination(const char* dest_arg) {
+  int error = 0;
+  switch (finish_destination_format(rewindable, error)) {
+    case HeaderEnd::stale:
+      report("source changed length while it was read; the WAV header of " + quoted(dest_arg) +
+             " gives the length it had at the start");
+      return true;
+    case HeaderEnd::rewind_failed:
+      return report_about("cannot write the header of destination", dest_arg, error_text(error));
+    case HeaderEnd::kept:
+    case HeaderEnd::mended:
+    case HeaderEnd::to_the_end:
+      return true;
+  }
+  return true;
+}
+
+bool close_destination(const char* dest_arg, bool written) {
+  const bool closed = close_descriptor(dest_fd) == 0;
+  const int error = errno;
+  dest_fd = -1;
+  if (!written || !closed) {
+    if (replacing) discard_new_destination();
+    replacing = false;
+    // After a failed read or write, that failure is the one told.
+    if (written) report_about("cannot close destination", dest_arg, error_text(error));
+    return closed;
+  }
+  if (!replacing) return true;
+  replacing = false;
+  return replace_destination() ||
+         report_about("cannot replace destination", dest_arg, error_text(errno));
+}

@@ -1,0 +1,88 @@
+#include "app/source.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "app/diagnostics.h"
+#include "app/ends.h"
+#include "core/formats/source_format.h"
+#include "core/io/sample_io.h"
+
+namespace {
+
+bool length_known = false;
+std::uint64_t length = 0;
+
+// Reading can wait for input: anything but a file or a disk.
+bool may_wait(const ObjectId& id) {
+  return id.kind != ObjectId::Kind::file && id.kind != ObjectId::Kind::block_device;
+}
+
+// The bytes left in a regular file from its offset; the offset is kept.
+void measure() {
+  length_known = false;
+  if (source_id.kind != ObjectId::Kind::file) return;
+  const std::int64_t at = seek_file(source_fd, 0, SEEK_CUR);
+  const std::int64_t end = at < 0 ? -1 : seek_file(source_fd, 0, SEEK_END);
+  if (end < 0 || seek_file(source_fd, at, SEEK_SET) != at) return;
+  length_known = end >= at;
+  length = length_known ? static_cast<std::uint64_t>(end - at) : 0;
+}
+
+// The sox command that turns the source into a WAV the command reads. The
+// type is named, as sox would otherwise go by the name's extension.
+std::string sox_advice(const char* arg, const char* sox_type) {
+  const std::string source = std::string(arg) == "-" ? "-" : quoted(arg);
+  return std::string("; convert it with sox first: sox -t ") + sox_type + " " + source +
+         " -e signed-integer -b 16 converted.wav";
+}
+
+// Why the source's format cannot be read, or "" when it can.
+std::string refusal(const char* arg, const SourceFormat& format) {
+  if (format.read_failed) return error_text(io_error);
+  switch (format.signature.container) {
+    case Container::raw:
+      if (!name_is_wav(arg)) return "";
+      return "it has no RIFF/WAVE header; if it holds raw samples, give it a name that does "
+             "not end in .wav";
+    case Container::wav:
+      if (format.wav_fault == nullptr) return "";
+      return std::string("a WAV file, but ") + format.wav_fault +
+             (format.convertible ? sox_advice(arg, WAV_SOX_TYPE) : "");
+    case Container::refused:
+      break;
+  }
+  return std::string(format.signature.name) + ", not a WAV or raw samples" +
+         sox_advice(arg, format.signature.sox_type);
+}
+
+bool fail_closing(const std::string& what, const char* arg, const std::string& why) {
+  close_descriptor(source_fd);
+  source_fd = -1;
+  return report_about(what, arg, why);
+}
+
+}  // namespace
+
+bool open_source(const char* arg) {
+  if (source_end.fd >= 0) {
+    source_fd = passed_descriptor(source_end, arg, true);
+    if (source_fd < 0) return false;
+  } else {
+    source_fd = open_for_reading(arg);
+    if (source_fd < 0) return report_about("cannot open source", arg, error_text(errno));
+  }
+  if (!identify_open(source_fd, source_id)) {
+    return fail_closing("cannot read source", arg, error_text(errno));
+  }
+  if (source_id.kind == ObjectId::Kind::folder) {
+    return fail_closing("cannot open source", arg, error_text(EISDIR));
+  }
+  source_may_wait = may_wait(source_id);
+  measure();
+  const std::string why = refusal(arg, read_source_format());
+  return why.empty() || fail_closing("cannot read source", arg, why);
+}
+
+const std::uint64_t* source_length() { return length_known ? &length : nullptr; }

@@ -1,0 +1,66 @@
+// The checked, buffered reads and writes of the two sample ends.
+//
+// The core makes no system call: it reads and writes through the calls the
+// front end gives it (SampleEnds), for the command the system layer's
+// descriptors, for a page its memory. Reads and writes go through buffers of
+// several blocks. A failed read, a failed or short write records what failed;
+// from then on reads return nothing (the source is not read again) and writes
+// do nothing, so the run drains quickly and the front end turns the record
+// into its message and exit status.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// What the front end gives for the two open ends. Each call moves what it can
+// of `count` bytes (count > 0), waiting until it can move some: it returns
+// how many, 0 at the end of the source (or for a write that took nothing),
+// or -1 with `error` set to the system's error number.
+struct SampleEnds {
+  std::ptrdiff_t (*read_source)(std::uint8_t* to, std::size_t count, int& error);
+  std::ptrdiff_t (*write_dest)(const std::uint8_t* from, std::size_t count, int& error);
+  // Moves the destination back to its first byte; false with `error` set.
+  bool (*rewind_dest)(int& error);
+};
+
+// The ends every later read and write goes to, until the next call.
+void use_sample_ends(const SampleEnds& ends);
+
+// True when a read of the source can wait for input (a pipe, a terminal, a
+// socket): before such a read, whatever processed output is buffered goes
+// to the destination first, so a live stream never waits on buffering.
+extern bool source_may_wait;
+
+enum class IoFailure { none, read, write };
+
+extern IoFailure io_failure;     // which of the two failed first, if any
+extern int io_error;             // its error number, or 0 for a write that took nothing
+extern std::uint64_t dest_bytes; // bytes the destination has accepted so far
+
+inline bool io_failed() { return io_failure != IoFailure::none; }
+
+// Reads from the source until `count` bytes have arrived or the source ends,
+// so a pipe that delivers in pieces fills the buffer like a file. Returns the
+// number of bytes read: less than `count` only at the end or on failure.
+std::size_t read_source(std::uint8_t* to, std::size_t count);
+
+// As read_source, but a source that can wait (a pipe, a terminal) is read no
+// further than `count`: what comes after stays for the next reader should the
+// run end before it needs it.
+std::size_t read_source_no_further(std::uint8_t* to, std::size_t count);
+
+// Writes all `count` bytes to the destination, in order. The bytes may wait
+// in a buffer until it fills, until flush_dest, or until a read that may wait.
+void write_dest(const std::uint8_t* from, std::size_t count);
+
+// Writes out whatever write_dest still holds; the run calls it before it
+// closes the destination.
+void flush_dest();
+
+// Writes out what is held, then moves the destination back to its first
+// byte. False when it cannot be moved, with `error` set to why (0 after a
+// failed write, which stays in io_failure).
+bool rewind_dest(int& error);
+
+// Forgets any buffered bytes and every failure, for a fresh run.
+void reset_sample_io();

@@ -1,0 +1,10 @@
+#include "core/shared/buffers.h"
+
+std::array<std::uint8_t, BLOCK_BYTES> xfer_buf{};
+alignas(64) std::array<float, WORK_LEN> work_buf{};
+std::array<float, FADE_LEN> fade_table{};
+
+std::int16_t cutoff = 100;
+std::int16_t resonance = 1;
+std::int16_t distort = 1;
+std::int16_t click = 0;
