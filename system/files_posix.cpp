@@ -101,30 +101,10 @@ int descriptor_named(const char* arg, int dash_fd) {
   std::strcpy(path, arg);
   // Each link of the last name is followed by hand: the descriptor's own
   // entry is a link to the object behind it, which must not be followed.
-  for (int hops = 0; hops < 40; ++hops) {
-    const int fd = descriptor_in_table(path);
-    if (fd != NOT_IN_TABLE) return fd;
-    if (follow_link(path, sizeof path) != 1) return -1;
-  }
-  return -1;
-}
-
-int follow_link(char* path, std::size_t size) {
-  static char link[PATH_MAX];
-  struct stat st {};
-  if (lstat(path, &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
-  const ssize_t length = readlink(path, link, sizeof link - 1);
-  if (length < 0) return -1;
-  link[length] = '\0';
-  const char* slash = std::strrchr(path, '/');
-  const std::size_t kept =
-      link[0] == '/' || slash == nullptr ? 0 : static_cast<std::size_t>(slash - path) + 1;
-  if (kept + static_cast<std::size_t>(length) >= size) {
-    errno = ENAMETOOLONG;
-    return -1;
-  }
-  std::memcpy(path + kept, link, static_cast<std::size_t>(length) + 1);
-  return 1;
+  const auto in_table = [](const char* name) {
+    return descriptor_in_table(name) != NOT_IN_TABLE;
+  };
+  return walk_links(path, sizeof path, in_table) == 1 ? descriptor_in_table(path) : -1;
 }
 
 bool descriptor_is_open(int fd) { return fcntl(fd, F_GETFD) != -1 || errno != EBADF; }

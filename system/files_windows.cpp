@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "system/disk_identity_windows.h"
+#include "system/new_file_name.h"
 #include "system/utf16_windows.h"
 
 namespace {
@@ -214,9 +215,8 @@ void write_to_standard_error(const char* bytes, std::size_t count) {
 namespace {
 
 constexpr std::size_t PATH_CHARS = 32768;  // the longest name Windows takes
-constexpr std::size_t NAME_KEPT = 200;     // characters of the target's name in the new one
 wchar_t target_path[PATH_CHARS];
-wchar_t new_path[PATH_CHARS + NAME_KEPT + 16];
+wchar_t new_path[PATH_CHARS + NEW_NAME_KEPT + NEW_NAME_EXTRA + 1];
 volatile bool new_file_exists = false;
 
 // Ctrl+C, Ctrl+Break or the console closing: the new file is removed before
@@ -228,53 +228,46 @@ BOOL WINAPI on_console_stop(DWORD) {
   return FALSE;  // the next handler ends the process as it would have
 }
 
-// new_path <- the folder of target_path, ".", the target's name (cut to
-// NAME_KEPT characters), ".vornik-" and six hex digits of `tag`.
-void make_new_path(unsigned long tag) {
-  const wchar_t* end = target_path + wcslen(target_path);
-  const wchar_t* name = target_path;
-  for (const wchar_t* c = target_path; c != end; ++c) {
-    if (*c == L'\\' || *c == L'/') name = c + 1;
+unsigned long clock_now() { return GetTickCount(); }
+
+// Where the name starts in target_path: after its last separator, or after
+// the drive of a drive-relative name (C:name).
+std::size_t name_start() {
+  std::size_t at = 0;
+  for (std::size_t i = 0; target_path[i] != L'\0'; ++i) {
+    if (target_path[i] == L'\\' || target_path[i] == L'/') at = i + 1;
   }
-  if (name == target_path && target_path[0] != L'\0' && target_path[1] == L':') {
-    name = target_path + 2;
-  }
-  wchar_t* out = new_path;
-  for (const wchar_t* c = target_path; c != name; ++c) *out++ = *c;
-  *out++ = L'.';
-  for (std::size_t i = 0; name + i != end && i < NAME_KEPT; ++i) *out++ = name[i];
-  for (const wchar_t* c = L".vornik-"; *c != L'\0'; ++c) *out++ = *c;
-  for (int shift = 20; shift >= 0; shift -= 4) *out++ = L"0123456789abcdef"[(tag >> shift) & 0xF];
-  *out = L'\0';
+  if (at == 0 && target_path[0] != L'\0' && target_path[1] == L':') at = 2;
+  return at;
 }
 
 // Creates the new file beside target_path, exclusively, under a hidden name
-// made from the target's: ".NAME.vornik-XXXXXX".
+// made from the target's (new_file_name.h).
 int create_new_file() {
-  static unsigned counter = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    make_new_path((GetTickCount() ^ (GetCurrentProcessId() << 12) ^ ++counter * 2654435761u) &
-                  0xFFFFFFu);
+  const std::size_t name_at = name_start();
+  int fd = -1;
+  const auto try_name = [&](unsigned long tag) {
+    spell_new_name(target_path, name_at, tag, new_path);
     const HANDLE h = CreateFileW(new_path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
-      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return NameTry::taken;
       SetLastError(error);
       errno = error_of_open();
-      return -1;
+      return NameTry::failed;
     }
-    const int fd = descriptor_for(h, _O_WRONLY);
+    fd = descriptor_for(h, _O_WRONLY);
     if (fd < 0) {
       DeleteFileW(new_path);
-      return -1;
+      return NameTry::failed;
     }
-    new_file_exists = true;
-    SetConsoleCtrlHandler(on_console_stop, TRUE);
-    return fd;
-  }
-  errno = EEXIST;
-  return -1;
+    return NameTry::made;
+  };
+  if (!try_fresh_names(clock_now, GetCurrentProcessId(), try_name)) return -1;
+  new_file_exists = true;
+  SetConsoleCtrlHandler(on_console_stop, TRUE);
+  return fd;
 }
 
 bool has_other_links(int fd) {

@@ -11,3 +11,9 @@
 // is relative: 1. 0 when `path` is no link or names nothing. -1 with errno
 // set when the link cannot be read or its target does not fit.
 int follow_link(char* path, std::size_t size);
+
+// Follows the links of the last name of `path` with follow_link, as many as
+// the system itself would (40), until `path` names no link (0) or, with
+// `stop` given, a name stop() takes (1). -1 with errno set when a link cannot
+// be followed, or ELOOP after the last hop.
+int walk_links(char* path, std::size_t size, bool (*stop)(const char* path) = nullptr);

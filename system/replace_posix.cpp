@@ -14,6 +14,7 @@
 
 #include "system/files.h"
 #include "system/links_posix.h"
+#include "system/new_file_name.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ constexpr int STOP_SIGNAL_COUNT = sizeof STOP_SIGNALS / sizeof STOP_SIGNALS[0];
 // The file the destination names, through its links, and the new file
 // beside it. Static: the stop handler reads the new file's name.
 char target_path[PATH_MAX];
-char new_path[PATH_MAX + 32];
+char new_path[PATH_MAX + NEW_NAME_KEPT + NEW_NAME_EXTRA + 1];
 volatile sig_atomic_t new_file_exists = 0;
 struct sigaction callers_actions[STOP_SIGNAL_COUNT];
 bool handlers_installed = false;
@@ -95,42 +96,33 @@ bool find_target(const char* path) {
     return false;
   }
   std::strcpy(target_path, path);
-  for (int hops = 0; hops < 40; ++hops) {
-    const int followed = follow_link(target_path, sizeof target_path);
-    if (followed <= 0) return followed == 0;
-  }
-  errno = ELOOP;
-  return false;
+  return walk_links(target_path, sizeof target_path) == 0;
+}
+
+unsigned long clock_now() {
+  timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<unsigned long>(now.tv_nsec);
 }
 
 // Creates the new file beside target_path, exclusively, under a hidden name
-// made from the target's: ".NAME.vornik-XXXXXX", with NAME cut to 200 bytes
-// so that the new name stays within the system's limit wherever the old one
-// is. -1 with errno set.
+// made from the target's (new_file_name.h). -1 with errno set.
 int create_new_file(mode_t mode) {
   const char* slash = std::strrchr(target_path, '/');
-  const int folder_length = slash == nullptr ? 0 : static_cast<int>(slash - target_path) + 1;
-  const char* name = target_path + folder_length;
-  static unsigned counter = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    timespec now {};
-    clock_gettime(CLOCK_REALTIME, &now);
-    const unsigned long tag = (static_cast<unsigned long>(now.tv_nsec) ^
-                               (static_cast<unsigned long>(getpid()) << 12) ^
-                               ++counter * 2654435761u) &
-                              0xFFFFFFu;
-    std::snprintf(new_path, sizeof new_path, "%.*s.%.200s.vornik-%06lx", folder_length,
-                  target_path, name, tag);
+  const std::size_t name_at =
+      slash == nullptr ? 0 : static_cast<std::size_t>(slash - target_path) + 1;
+  int fd = -1;
+  const auto try_name = [&](unsigned long tag) {
+    spell_new_name(target_path, name_at, tag, new_path);
     StopSignalsHeld held;
-    const int fd =
-        open(new_path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
+    fd = open(new_path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
     if (fd >= 0) {
       new_file_exists = 1;
-      return fd;
+      return NameTry::made;
     }
-    if (errno != EEXIST) return -1;
-  }
-  return -1;
+    return errno == EEXIST ? NameTry::taken : NameTry::failed;
+  };
+  return try_fresh_names(clock_now, static_cast<unsigned long>(getpid()), try_name) ? fd : -1;
 }
 
 // A folder that takes no new file: the destination is written in place.

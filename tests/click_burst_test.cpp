@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/shared/buffers.h"
 #include "core/formats/dest_format.h"
 #include "core/io/sample_io.h"
+#include "core/shared/buffers.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 
 #include "app/run.h"
 #include "core/shared/buffers.h"
+#include "core/stages/cpu_path.h"
 #include "core/stages/framing.h"
 #include "core/stages/level_and_fade.h"
 #include "core/stages/transform.h"
-#include "core/stages/cpu_path.h"
 #include "files.h"
 
 #ifdef __aarch64__

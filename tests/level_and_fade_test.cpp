@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/shared/buffers.h"
-#include "core/stages/framing.h"
 #include "core/stages/cpu_path.h"
+#include "core/stages/framing.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "core/stages/bin_shift.h"
 #include "core/shared/buffers.h"
+#include "core/stages/bin_shift.h"
+#include "core/stages/cpu_path.h"
 #include "core/stages/framing.h"
 #include "core/stages/level_and_fade.h"
 #include "core/stages/transform.h"
-#include "core/stages/cpu_path.h"
 
 namespace {
 

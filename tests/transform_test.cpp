@@ -81,31 +81,38 @@ TEST(Transform, PassSeedsDoNotDependOnTheMathsLibrary) {
   }
 }
 
-// The table holds what the recurrence walks, pass by pass, in both
-// directions: the inverse's twiddles are the forward ones with wi negated,
-// bit for bit, but for the first of each pass, whose wi is +0 both ways.
-TEST(Transform, TwiddleTableIsTheRecurrenceInBothDirections) {
+// Twiddle k of the pass of span s is e^(2*pi*i*k/s) (e^(-...) inverse),
+// here in double precision apart from the recurrence that builds the table:
+// the walk's rounding stays within 4e-6 of it (at most 1.2e-6 is seen, in the
+// pass of span 1024). The inverse's wi is the forward one negated, but for
+// the first of each pass, whose wi is +0 both ways. The table's exact bits
+// are pinned by their FNV-1a sum, as every path and platform reads them.
+TEST(Transform, TwiddleTableHoldsThePassRotationsInBothDirections) {
   const TwiddleTable& table = twiddle_table();
   for (const std::int16_t direction : {1, -1}) {
     for (std::size_t span = 2; span < WORK_LEN; span *= 2) {
-      const Rotation r = pass_rotation(span, direction);
-      Twiddle w{1.0f, 0.0f};
       for (std::size_t m = 0; m < span; m += 2) {
-        const float wr = table[span - 2 + m];
+        const double angle = direction * 2.0 * std::numbers::pi * static_cast<double>(m / 2) /
+                             static_cast<double>(span);
         const float wi = directed_wi(table[span - 1 + m], direction);
-        ASSERT_EQ(std::bit_cast<std::uint32_t>(wr), std::bit_cast<std::uint32_t>(w.wr))
-            << "span " << span << ", twiddle " << m / 2 << ", direction " << direction;
-        ASSERT_EQ(std::bit_cast<std::uint32_t>(wi), std::bit_cast<std::uint32_t>(w.wi))
-            << "span " << span << ", twiddle " << m / 2 << ", direction " << direction;
-        if (direction < 0 && m > 0) {
-          EXPECT_EQ(std::bit_cast<std::uint32_t>(w.wi),
-                    std::bit_cast<std::uint32_t>(-table[span - 1 + m]));
+        EXPECT_NEAR(table[span - 2 + m], std::cos(angle), 4e-6) << "span " << span << ", " << m;
+        EXPECT_NEAR(wi, std::sin(angle), 4e-6) << "span " << span << ", " << m;
+        if (m > 0) {
+          EXPECT_EQ(wi, direction * table[span - 1 + m]);
         }
-        w = advance(w, r);
       }
+      EXPECT_FALSE(std::signbit(directed_wi(table[span - 1], direction))) << span;
     }
   }
-  EXPECT_FALSE(std::signbit(directed_wi(table[1], -1))) << "the first twiddle's wi is +0";
+  std::uint64_t sum = 0xcbf29ce484222325ull;
+  for (const float value : table) {
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    for (int byte = 0; byte < 4; ++byte) {
+      sum ^= (bits >> (8 * byte)) & 0xffu;
+      sum *= 0x100000001b3ull;
+    }
+  }
+  EXPECT_EQ(sum, 0xfb898771a00fd428ull);
 }
 
 TEST(Transform, ImpulseGivesFlatRealSpectrum) {

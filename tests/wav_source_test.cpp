@@ -18,8 +18,8 @@
 #include "app/source.h"
 #include "core/formats/source_format.h"
 #include "core/io/sample_io.h"
-#include "system/files.h"
 #include "process.h"
+#include "system/files.h"
 #include "wav_files.h"
 
 #ifndef _WIN32

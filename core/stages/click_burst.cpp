@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "core/shared/buffers.h"
 #include "core/formats/dest_format.h"
+#include "core/shared/buffers.h"
 
 std::uint32_t rand_state = 1;
 

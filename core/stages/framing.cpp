@@ -2,14 +2,14 @@
 
 #include <cstddef>
 
-#include "core/stages/bin_shift.h"
-#include "core/shared/buffers.h"
-#include "core/stages/level_and_fade.h"
 #include "core/formats/dest_format.h"
 #include "core/formats/source_format.h"
 #include "core/io/sample_io.h"
-#include "core/stages/scalar_stages.h"
+#include "core/shared/buffers.h"
+#include "core/stages/bin_shift.h"
 #include "core/stages/cpu_path.h"
+#include "core/stages/level_and_fade.h"
+#include "core/stages/scalar_stages.h"
 
 namespace {
 

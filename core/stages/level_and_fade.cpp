@@ -4,8 +4,8 @@
 #include <cstddef>
 
 #include "core/shared/buffers.h"
-#include "core/stages/scalar_stages.h"
 #include "core/stages/cpu_path.h"
+#include "core/stages/scalar_stages.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "core/shared/buffers.h"
-#include "core/stages/scalar_stages.h"
 #include "core/shared/twiddles.h"
 #include "core/stages/cpu_path.h"
+#include "core/stages/scalar_stages.h"
 
 namespace {
 
