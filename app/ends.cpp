@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "app/diagnostics.h"
-#include "core/io/sample_io.h"
 #include "system/standard_streams.h"
 
 int source_fd = -1;
@@ -95,4 +94,4 @@ bool refuse_source(const char* source_arg, const char* dest_arg) {
   return false;
 }
 
-void use_descriptor_ends() { use_sample_ends({read_source_fd, write_dest_fd, rewind_dest_fd}); }
+SampleEnds descriptor_ends() { return {read_source_fd, write_dest_fd, rewind_dest_fd}; }

@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "core/io/sample_io.h"
 #include "system/files.h"
 
 extern int source_fd;  // open for reading once open_source succeeded
@@ -51,5 +52,5 @@ int passed_descriptor(const NamedEnd& end, const char* arg, bool for_reading);
 // Reports that the destination is the source; false.
 bool refuse_source(const char* source_arg, const char* dest_arg);
 
-// Gives the core source_fd and dest_fd as its sample ends.
-void use_descriptor_ends();
+// source_fd and dest_fd as the core's sample ends.
+SampleEnds descriptor_ends();

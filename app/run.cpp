@@ -8,13 +8,7 @@
 #include "app/diagnostics.h"
 #include "app/ends.h"
 #include "app/source.h"
-#include "core/formats/dest_format.h"
-#include "core/formats/source_format.h"
-#include "core/io/sample_io.h"
-#include "core/shared/buffers.h"
-#include "core/stages/click_burst.h"
-#include "core/stages/framing.h"
-#include "core/stages/level_and_fade.h"
+#include "core/core.h"
 #include "system/files.h"
 #include "system/standard_streams.h"
 
@@ -23,15 +17,6 @@ namespace {
 constexpr int ARGUMENT_COUNT = 6;
 constexpr int STATUS_USAGE = 1;
 constexpr int STATUS_FAILED = 255;
-
-void reset_run_state() {
-  xfer_buf.fill(0);
-  rand_state = 1;
-  reset_sample_io();
-  reset_source_format();
-  reset_dest_format();
-  use_descriptor_ends();
-}
 
 void report_argument_count(int given) {
   report(std::to_string(given) + (given == 1 ? " argument" : " arguments") +
@@ -67,8 +52,7 @@ int run_command(int argc, const char* const argv[]) {
   }
   const char* source_arg = argv[1];
   const char* dest_arg = argv[2];
-  build_fade_table();
-  reset_run_state();
+  start_run(descriptor_ends());
   if (!take_arguments(source_arg, dest_arg) || !open_source(source_arg)) return STATUS_FAILED;
   // Warnings about the settings come before the destination is created or
   // replaced.
@@ -78,9 +62,7 @@ int run_command(int argc, const char* const argv[]) {
     return STATUS_FAILED;
   }
 
-  write_burst();
-  process_blocks();
-  write_burst();
+  process_source();
   const bool format_finished = complete_destination(dest_arg);
 
   close_source();

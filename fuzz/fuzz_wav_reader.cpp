@@ -46,7 +46,7 @@ std::string fd_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 std::string layer_samples(int fd, std::size_t size, bool& is_wav) {
   reset_sample_io();
   reset_source_format();
-  use_descriptor_ends();
+  use_sample_ends(descriptor_ends());
   expect(lseek(fd, 0, SEEK_SET) == 0);
   source_fd = fd;
   const SourceFormat format = read_source_format();

@@ -35,7 +35,7 @@ namespace {
 std::string layer_samples(const std::string& path) {
   reset_sample_io();
   reset_source_format();
-  use_descriptor_ends();
+  use_sample_ends(descriptor_ends());
   if (!take_arguments(path.c_str(), "unused.raw")) return "cannot name";
   if (!open_source(path.c_str())) return "refused";
   std::string out;
