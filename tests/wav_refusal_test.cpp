@@ -29,7 +29,10 @@ struct Row {
 
 std::string data16() { return pcm_bytes({1, 2, 3, 4}, 16); }
 std::string fmt16() { return chunk("fmt ", fmt_body({1, 1, 8000, 16})); }
-std::string twelve(const char* a, const char* b) { return std::string(a) + "\x10\0\0\0"s + b; }
+// A container's first twelve bytes: a tag, a size of 16 and a second tag.
+std::string signature(const char* tag, const char* kind) {
+  return std::string(tag) + "\x10\0\0\0"s + kind;
+}
 
 // Checks one refused run: status, one line naming the file, nothing created
 // or changed, nothing on standard output.
@@ -102,10 +105,10 @@ std::vector<Row> refused_rows() {
                                                le16_bytes(0) + le16_bytes(16)) +
                                  chunk("data", "ab")),
        {"block size does not fit"}},
-      {"RF64", twelve("RF64", "WAVE") + data16(), {"an RF64 file", convert + "sndfile "}},
-      {"RIFX", twelve("RIFX", "WAVE") + data16(), {"a RIFX file", convert + "wav "}},
-      {"AIFF", twelve("FORM", "AIFF") + data16(), {"an AIFF file", convert + "aiff "}, "in.aiff"},
-      {"AIFF-C", twelve("FORM", "AIFC") + data16(), {"an AIFF-C file", convert + "aifc "}, "in.aifc"},
+      {"RF64", signature("RF64", "WAVE") + data16(), {"an RF64 file", convert + "sndfile "}},
+      {"RIFX", signature("RIFX", "WAVE") + data16(), {"a RIFX file", convert + "wav "}},
+      {"AIFF", signature("FORM", "AIFF") + data16(), {"an AIFF file", convert + "aiff "}, "in.aiff"},
+      {"AIFF-C", signature("FORM", "AIFC") + data16(), {"an AIFF-C file", convert + "aifc "}, "in.aifc"},
       {"FLAC", "fLaC\0\0\0\x22"s + data16(), {"a FLAC file", convert + "flac "}, "in.flac"},
       {"Ogg", "OggS\0\x02"s + data16(), {"an Ogg file", convert + "ogg "}, "in.ogg"},
       {"CAF", "caff\0\x01\0\0"s + data16(), {"a CAF file", convert + "caf "}, "in.caf"},
