@@ -17,7 +17,7 @@
 #include <string>
 
 #include "app/run.h"
-#include "core/formats/wav_header.h"
+#include "core/formats/containers.h"
 
 namespace {
 
@@ -89,8 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     at = end + 1;
   }
   const std::string source = input.substr(at);
-  if (container_of(reinterpret_cast<const std::uint8_t*>(source.data()), source.size()) !=
-      Container::raw) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(source.data());
+  if (signature_of(bytes, source.size()).container != Container::raw) {
     return 0;
   }
 
