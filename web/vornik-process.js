@@ -166,6 +166,9 @@
       thisProgram: "vornik",
       print: (line) => lines.push(line),
       printErr: (line) => lines.push(line),
+      // The command's end is its status, never the host's: under Node the
+      // default would set the process's exit code.
+      quit: (status, thrown) => { throw thrown; },
       instantiateWasm(imports, receive) {
         WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance, wasm));
         return {};
