@@ -22,6 +22,7 @@ import threading
 import unittest
 import json
 import math
+import random
 from pathlib import Path
 
 from selenium import webdriver
@@ -116,8 +117,9 @@ class Page(unittest.TestCase):
         cls.sources.mkdir()
         shutil.copyfile(SPEECH, cls.sources / "speech.raw")
         wav_16bit(cls.sources / "voice.wav", 22050, 2, 2)
-        # What a person would want to hear at length: ten seconds of CD audio.
-        wav_16bit(cls.sources / "long.wav", 44100, 2, 10)
+        # A source long enough that a run is still under way when the next
+        # setting comes: an hour and a half of noise at 8000 a second.
+        (cls.sources / "long.raw").write_bytes(random.Random(1).randbytes(48 * 1024 * 1024))
         (cls.sources / "voice.aiff").write_bytes(b"FORM\0\0\0\x20AIFFCOMM" + bytes(40))
         with open(cls.sources / "huge.raw", "wb") as huge:
             huge.truncate(MAX_SOURCE_BYTES + 1)
@@ -246,14 +248,18 @@ class Page(unittest.TestCase):
         self.assertAlmostEqual(self.duration("result-audio"), (2 * 22050 + 3000) / 22050, places=3)
 
     def test_newest_setting_wins(self):
-        self.pick("long.wav")
+        self.pick("long.raw")
+        progress = self.element("progress")
+        self.wait_for(lambda d: progress.is_displayed() and
+                      0 < float(progress.get_attribute("value")) < 1, "a run under way")
+        # New settings while that run goes on: only the last one's result counts.
         slider = self.element("distort")
-        # Each key is a new setting while the last one may still be running.
         for key in (Keys.ARROW_LEFT,) * 5:
             slider.send_keys(key)
         self.assertEqual(slider.get_attribute("value"), "4")
         got = self.download("long-vornik.wav")
-        self.assertEqual(got, native_result(self.sources / "long.wav", "long.wav", 4, 1))
+        self.assertEqual(hashlib.sha256(got).hexdigest(), hashlib.sha256(
+            native_result(self.sources / "long.raw", "long.raw", 4, 1)).hexdigest())
 
     def test_refused_source_shows_the_reason_and_no_result(self):
         self.pick("speech.raw")
