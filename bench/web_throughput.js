@@ -1,8 +1,8 @@
-// The page's module against the native command on ten seconds of CD audio
-// (a 44.1 kHz stereo 16-bit WAV), in one run, so only the ratio means
-// anything on a shared machine:
+// The page's module against the native command on ten seconds (or SECONDS)
+// of CD audio (a 44.1 kHz stereo 16-bit WAV), in one run, so only the ratio
+// means anything on a shared machine:
 //
-//   node bench/web_throughput.js PAGE_DIR NATIVE_VORNIK [RUNS]
+//   node bench/web_throughput.js PAGE_DIR NATIVE_VORNIK [RUNS [SECONDS]]
 //   (e.g. build-web/page build/app/vornik, or build-scalar/app/vornik for the
 //   same scalar code natively)
 //
@@ -17,14 +17,15 @@ const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 
-const [pageDir, nativeArg, runsArg] = process.argv.slice(2);
+const [pageDir, nativeArg, runsArg, secondsArg] = process.argv.slice(2);
 if (!pageDir || !nativeArg) {
-  console.error("usage: web_throughput.js PAGE_DIR NATIVE_VORNIK [RUNS]");
+  console.error("usage: web_throughput.js PAGE_DIR NATIVE_VORNIK [RUNS [SECONDS]]");
   process.exit(2);
 }
 const vornik = require(path.resolve(pageDir, "vornik-process.js"));
 const native = path.resolve(nativeArg);
 const runs = Number(runsArg || 21);
+const seconds = Number(secondsArg || 10);
 
 function cdAudio(seconds) {
   const rate = 44100;
@@ -56,7 +57,7 @@ const median = (values) => values.slice().sort((a, b) => a - b)[values.length >>
 const ms = (start) => Number(process.hrtime.bigint() - start) / 1e6;
 
 (async () => {
-  const source = cdAudio(10);
+  const source = cdAudio(seconds);
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "vornik-bench-"));
   fs.writeFileSync(path.join(dir, "cd.wav"), source);
   let start = process.hrtime.bigint();
@@ -78,7 +79,7 @@ const ms = (start) => Number(process.hrtime.bigint() - start) / 1e6;
     fs.readFileSync(path.join(dir, "cd-vornik.wav"))) === 0;
   fs.rmSync(dir, { recursive: true, force: true });
   const wasm = fs.statSync(path.join(pageDir, "vornik-command.wasm")).size;
-  console.log(`source: 10 s, 44.1 kHz stereo 16-bit WAV, ${source.length} bytes; same bytes: ${same}`);
+  console.log(`source: ${seconds} s, 44.1 kHz stereo 16-bit WAV, ${source.length} bytes; same bytes: ${same}`);
   console.log(`module, first call (compiles the WebAssembly): ${firstCall.toFixed(1)} ms`);
   console.log(`module, median of ${runs}: ${median(moduleTimes).toFixed(2)} ms`);
   console.log(`native command (whole process), median of ${runs}: ` +
