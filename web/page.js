@@ -199,7 +199,13 @@ async function takeFile(file) {
   }
   const taken = job;
   say(`Reading ${file.name}…`);
-  const bytes = await file.arrayBuffer();
+  let bytes;
+  try {
+    bytes = await file.arrayBuffer();
+  } catch (error) {
+    if (taken === job) say(`Cannot read ${file.name}: ${error.message}`);
+    return;
+  }
   if (taken !== job) return;
   source = { name: file.name, bytes };
   const playable = isWav(bytes) ? bytes : rawAsWav(bytes);

@@ -74,7 +74,7 @@ def start_browser(profile, downloads):
     # Chromium's sandbox cannot start as root; anyone else keeps it.
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")
-    options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
+    options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
     driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
     driver.set_page_load_timeout(WAIT_SECONDS)
     driver.execute_cdp_cmd("Browser.setDownloadBehavior",
@@ -155,6 +155,11 @@ class Page(unittest.TestCase):
             if url.split(":", 1)[0] in ("blob", "data", "chrome"):
                 continue
             self.assertTrue(url.startswith(self.server.origin + "/"), "the page asked for " + url)
+
+        # Nothing went wrong on the page: no error in its console (a script's,
+        # a refused request, a policy's).
+        errors = [e["message"] for e in self.driver.get_log("browser") if e["level"] == "SEVERE"]
+        self.assertEqual(errors, [])
 
     def wait_for(self, condition, what="the page"):
         try:
@@ -245,6 +250,9 @@ class Page(unittest.TestCase):
         self.assertFalse(self.element("click").is_selected())
         got = self.download("voice-vornik.wav")
         self.assertEqual(got, native_result(self.sources / "voice.wav", "voice.wav", 12, 0))
+        # A WAV plays at its own rate, the source as it is and the result with
+        # 3000 samples more.
+        self.assertAlmostEqual(self.duration("source-audio"), 2.0, places=3)
         self.assertAlmostEqual(self.duration("result-audio"), (2 * 22050 + 3000) / 22050, places=3)
 
     def test_newest_setting_wins(self):
