@@ -69,7 +69,8 @@ def start_browser(profile, downloads):
     options.binary_location = "/usr/bin/chromium"
     for flag in ("--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
                  "--disable-background-networking", "--disable-component-update",
-                 "--disable-sync", "--window-size=1000,1500", "--user-data-dir=" + profile):
+                 "--disable-sync", "--disable-dev-shm-usage", "--window-size=1000,1500",
+                 "--user-data-dir=" + profile):
         options.add_argument(flag)
     # Chromium's sandbox cannot start as root; anyone else keeps it.
     if os.geteuid() == 0:
