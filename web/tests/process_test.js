@@ -139,6 +139,11 @@ cases.push({ what: "WAV named .raw", name: "voice.raw",
   bytes: wavSource({ encoding: "pcm", bits: 16, channels: 1, rate: 22050, frames: 5000 }) });
 cases.push({ what: "WAV named .WAV", name: "VOICE.WAV",
   bytes: wavSource({ encoding: "pcm", bits: 16, channels: 2, rate: 44100, frames: 5000 }) });
+// A WAV whose sizes say "to the end", as one written to a pipe.
+const toTheEnd = wavSource({ encoding: "pcm", bits: 16, channels: 1, rate: 16000, frames: 7000 });
+toTheEnd.writeUInt32LE(0x7ffff000 + 36, 4);
+toTheEnd.writeUInt32LE(0x7ffff000, 40);
+cases.push({ what: "WAV whose header says \"to the end\"", name: "piped.wav", bytes: toTheEnd });
 // The settings: distort 1, 9 and 32, click on and off, on raw and WAV sources.
 for (const distort of [1, 9, 32]) {
   for (const click of [true, false]) {
