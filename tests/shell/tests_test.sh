@@ -37,8 +37,9 @@ in_base() {
 }
 
 # The recipe tests are those that run a README recipe; the cross presets'
-# package checks run elsewhere, with the cross group's tools.
-recipe_tests=$(grep -l -E 'recipe ' "$src"/tests/shell/*.sh)
+# package checks run elsewhere, with the cross group's tools, and so does the
+# page's recipe test, in CI's web step, which checks the web group itself.
+recipe_tests=$(grep -l -E 'recipe ' "$src"/tests/shell/*.sh | grep -v '/in_browser_test\.sh$')
 # shellcheck disable=SC2086 # one word per file
 tools=$(grep -h -E '^[[:space:]]*need ' $recipe_tests | sed 's/^[[:space:]]*need //' |
   tr ' ' '\n' | sort -u)
