@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/diagnostics.h"
 #include "app/help_text.h"
 #include "platform.h"
 #include "process.h"
@@ -140,8 +141,8 @@ TEST_F(Options, EachStrictFaultIsOneLineAndAPointerToHelpWithNothingCreated) {
       {"bits 24", {"--bits=24", "@s.raw", "@o.wav"}, "--bits takes 8 or 16, not \"24\""},
       {"bits 12", {"--bits=12", "@s.raw", "@o.wav"}, "--bits takes 8 or 16, not \"12\""},
       {"bits 16 for a raw name", {"--bits=16", "@s.raw", "@o.raw"},
-       "--bits=16 needs a WAV destination, a name ending in .wav; \"" + (dir / "o.raw").string() +
-           "\" gets raw 8-bit samples"},
+       "--bits=16 needs a WAV destination, a name ending in .wav; " +
+           ::quoted((dir / "o.raw").string()) + " gets raw 8-bit samples"},
       {"bits 16 for standard output", {"--bits=16", "@s.raw", "-"},
        "--bits=16 needs a WAV destination, a name ending in .wav; \"-\" gets raw 8-bit samples"},
       {"a positive gate", {"--gate=40", "@s.raw", "@o.raw"},
@@ -162,8 +163,8 @@ TEST_F(Options, EachStrictFaultIsOneLineAndAPointerToHelpWithNothingCreated) {
       {"one name", {"@s.raw", "--distort=4"}, "a destination is needed after the source"},
       {"one name after --", {"--", "@s.raw"}, "a destination is needed after the source"},
       {"three names", {"@s.raw", "@o.raw", "@t.raw", "--click=on"},
-       "one source and one destination are taken; \"" + (dir / "t.raw").string() +
-           "\" would be a third name"},
+       "one source and one destination are taken; " + ::quoted((dir / "t.raw").string()) +
+           " would be a third name"},
       {"--help after --", {"--", "@s.raw", "@o.raw", "--help"},
        "one source and one destination are taken; \"--help\" would be a third name"},
       // Left to right: a fault before --help is told, not the help.
@@ -186,9 +187,9 @@ TEST_F(Options, SixteenBitsAreRefusedForAPassedDescriptorNamedAsAWav) {
   fs::create_symlink("/dev/stdout", dir / "out.wav");
   const Outcome o = run_vornik(words({"--bits=16", "@s.raw", "@out.wav"}));
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.errors, "vornik: --bits=16 needs a WAV destination, a name ending in .wav; \"" +
-                          (dir / "out.wav").string() +
-                          "\" is a descriptor, which gets raw 8-bit samples\n" + TRY_HELP);
+  EXPECT_EQ(o.errors, "vornik: --bits=16 needs a WAV destination, a name ending in .wav; " +
+                          ::quoted((dir / "out.wav").string()) +
+                          " is a descriptor, which gets raw 8-bit samples\n" + TRY_HELP);
   EXPECT_EQ(o.output, "");
   // Without --bits the same name runs, as raw samples on standard output.
   const Outcome raw = run_vornik(words({"@s.raw", "@out.wav"}));
@@ -255,6 +256,18 @@ TEST_F(Options, HelpAndVersionGoToStandardOutputWithStatusZero) {
                         "Copyright (c) 2026 the Vornik authors; released under the MIT licence.\n");
   }
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"s.raw"});
+}
+
+// Help that cannot be written is a failure, told on standard error.
+TEST_F(Options, HelpIntoAFullDeviceFails) {
+  SKIP_ON_WINDOWS("no /dev/full");
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  for (const char* option : {"--help", "--version"}) {
+    const Outcome o = run_shell(std::string("\"$VORNIK\" ") + option + " >/dev/full");
+    EXPECT_EQ(o.status, 255) << option;
+    EXPECT_EQ(o.errors, "vornik: cannot write to standard output: No space left on device\n")
+        << option;
+  }
 }
 
 // The rate table of the help, worked out again from the block's arithmetic.
