@@ -203,11 +203,11 @@ TEST_F(Options, DoubleDashEndsTheOptionsSoANameMayStartWithADash) {
   const std::string expected = six_argument_bytes({"400", "14", "9", "0"});
   fs::copy_file(dir / "s.raw", dir / "-s.raw");
   const Outcome o = run_shell("cd " + shell_word(dir.path()) +
-                              " && \"$VORNIK\" --click=off -- -s.raw --o.raw");
+                              " && timeout -k 5 60 \"$VORNIK\" --click=off -- -s.raw --o.raw");
   EXPECT_EQ(o.status, 0) << o.errors;
   EXPECT_EQ(read_file(dir / "--o.raw"), expected);
   const Outcome dot = run_shell("cd " + shell_word(dir.path()) +
-                                " && \"$VORNIK\" ./-s.raw o.raw --click=off");
+                                " && timeout -k 5 60 \"$VORNIK\" ./-s.raw o.raw --click=off");
   EXPECT_EQ(dot.status, 0) << dot.errors;
   EXPECT_EQ(read_file(dir / "o.raw"), expected);
 }
@@ -263,7 +263,8 @@ TEST_F(Options, HelpIntoAFullDeviceFails) {
   SKIP_ON_WINDOWS("no /dev/full");
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   for (const char* option : {"--help", "--version"}) {
-    const Outcome o = run_shell(std::string("\"$VORNIK\" ") + option + " >/dev/full");
+    const Outcome o =
+        run_shell(std::string("timeout -k 5 60 \"$VORNIK\" ") + option + " >/dev/full");
     EXPECT_EQ(o.status, 255) << option;
     EXPECT_EQ(o.errors, "vornik: cannot write to standard output: No space left on device\n")
         << option;
@@ -333,7 +334,7 @@ TEST_F(Options, SixteenBitHeaderIsMendedAfterASourceFromAPipe) {
   SKIP_ON_WINDOWS("no POSIX shell to pipe the source in");
   write_file(dir / "v.raw", noise(3 * BLOCK + 1, 7));
   const Outcome o = run_shell("cd " + shell_word(dir.path()) +
-                              " && cat v.raw | \"$VORNIK\" - 16.wav --bits=16");
+                              " && cat v.raw | timeout -k 5 60 \"$VORNIK\" - 16.wav --bits=16");
   ASSERT_EQ(o.status, 0) << o.errors;
   const std::uint32_t samples = 3 * BLOCK + 1 + 2 * SEGMENT;
   const std::string bytes = read_file(dir / "16.wav");
@@ -352,7 +353,8 @@ TEST_F(Options, SoxReadsSixteenBitsAsTheEightBitSamplesTimes256) {
   write_file(dir / "v.raw", noise(2 * BLOCK + 301, 9));
   const Outcome o = run_shell(
       "cd " + shell_word(dir.path()) +
-      " && \"$VORNIK\" v.raw 8.wav && \"$VORNIK\" --bits 16 v.raw 16.wav"
+      " && timeout -k 5 60 \"$VORNIK\" v.raw 8.wav"
+      " && timeout -k 5 60 \"$VORNIK\" --bits 16 v.raw 16.wav"
       " && timeout -k 5 60 sox 8.wav -t raw -e signed-integer -b 8 8.raw"
       " && timeout -k 5 60 sox 16.wav -t raw -e signed-integer -b 16 -L 16.raw"
       " && timeout -k 5 60 soxi -b 16.wav");

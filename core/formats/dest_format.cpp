@@ -79,8 +79,8 @@ HeaderEnd finish_destination_format(bool rewindable, int& error) {
   }
   flush_dest();
   if (!dest_is_wav || io_failed()) return HeaderEnd::kept;
-  const auto final_bytes =
-      static_cast<std::uint32_t>(std::min<std::uint64_t>(data_bytes_of(dest_samples), WAV_MAX_DATA_BYTES));
+  const auto final_bytes = static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(data_bytes_of(dest_samples), WAV_MAX_DATA_BYTES));
   if (final_bytes == header_data_bytes) return HeaderEnd::kept;
   if (!rewindable) {
     return header_data_bytes == WAV_UNKNOWN_DATA_BYTES ? HeaderEnd::to_the_end

@@ -107,7 +107,8 @@ std::array<std::uint8_t, WAV_HEADER_BYTES> wav_header(std::uint32_t rate, std::u
   put16(h.data() + 20, FORMAT_PCM);
   put16(h.data() + 22, 1);       // channels
   put32(h.data() + 24, rate);
-  put32(h.data() + 28, static_cast<std::uint32_t>(std::min<std::uint64_t>(per_second, 0xffffffffu)));
+  put32(h.data() + 28,
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(per_second, 0xffffffffu)));
   put16(h.data() + 32, sample_bytes);  // block align: one sample a frame
   put16(h.data() + 34, bits);
   std::memcpy(h.data() + 36, "data", 4);

@@ -4,9 +4,10 @@ namespace {
 
 constexpr unsigned POWER = 20;  // dB = 20 * log10 of an amplitude ratio
 
-// Whether p^20 * 10^k < 2^140, which is full scale's 128^20. The product is held in five 32-bit limbs; it
-// stays below 2^140 until the answer is known, and one more factor of at
-// most 128 keeps it below 2^147, so it never overflows.
+// Whether p^20 * 10^k < 2^140, which is full scale's 128^20. The product
+// is held in five 32-bit limbs; it stays below 2^140 until the answer is
+// known, and one more factor of at most 128 keeps it below 2^147, so it
+// never overflows.
 constexpr bool power_below_full_scale(unsigned p, unsigned k) {
   std::uint32_t limbs[5] = {1, 0, 0, 0, 0};
   const auto reached = [&] { return (limbs[4] >> 12) != 0; };  // >= 2^140

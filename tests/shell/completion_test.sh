@@ -40,7 +40,7 @@ vornik|--| => LOUD.WAV my voice.wav old.sam sub folder take.raw
 vornik|n => 
 CASES
 
-(cd "$work/names" && bash --norc --noprofile -c '
+(cd "$work/names" && timeout -k 5 60 bash --norc --noprofile -c '
   . "$1"
   complete -p vornik
   while IFS= read -r line; do
@@ -61,10 +61,10 @@ cat "$work/out"
 
 # Installed under a prefix, bash-completion loads it on its own when vornik
 # is first completed, from the prefix's share/ among XDG_DATA_DIRS.
-cmake --install "$build" --prefix "$work/prefix" >/dev/null
+timeout -k 5 60 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 installed=$work/prefix/share/bash-completion/completions/vornik
 cmp "$installed" "$script" || fail "the installed completion differs from $script"
-loaded=$(XDG_DATA_DIRS=$work/prefix/share bash --norc --noprofile -c '
+loaded=$(XDG_DATA_DIRS=$work/prefix/share timeout -k 5 60 bash --norc --noprofile -c '
   . "$1" && complete -p vornik 2>/dev/null || true
   __load_completion vornik && complete -p vornik' sh "$loader")
 [ "$loaded" = "complete -F _vornik vornik" ] ||

@@ -12,8 +12,8 @@ make_voice_wav "$work"
 run_recipe gate
 
 [ -f "$work/robot.wav" ] || fail "the recipe wrote no robot.wav"
-"$vornik" "$work/voice.wav" "$work/plain.wav"
-sox -D "$work/voice.wav" -t raw -e signed-integer -b 8 -c 1 "$work/source.raw"
+timeout -k 5 60 "$vornik" "$work/voice.wav" "$work/plain.wav"
+timeout -k 5 60 sox -D "$work/voice.wav" -t raw -e signed-integer -b 8 -c 1 "$work/source.raw"
 [ "$(size_of "$work/robot.wav")" = "$(size_of "$work/plain.wav")" ] ||
   fail "robot.wav is not as long as the run without the gate"
 cmp -n 44 "$work/robot.wav" "$work/plain.wav" || fail "the headers differ"
