@@ -1,5 +1,6 @@
 #include "app/run.h"
 
+#include <cerrno>
 #include <string>
 
 #include "app/arguments.h"
@@ -7,20 +8,35 @@
 #include "app/destination.h"
 #include "app/diagnostics.h"
 #include "app/ends.h"
+#include "app/help_text.h"
+#include "app/options.h"
 #include "app/source.h"
 #include "core/core.h"
+#include "core/stages/settings.h"
 #include "system/files.h"
 #include "system/standard_streams.h"
 
 namespace {
 
-constexpr int ARGUMENT_COUNT = 6;
 constexpr int STATUS_USAGE = 1;
 constexpr int STATUS_FAILED = 255;
 
 void report_argument_count(int given) {
   report(std::to_string(given) + (given == 1 ? " argument" : " arguments") +
-         " given; 6 are needed: source dest cutoff resonance distort click");
+         " given; 6 are needed: source dest cutoff resonance distort click (or the source "
+         "and the destination alone: see 'vornik --help')");
+}
+
+// A strict command line's fault: its line, then where to look.
+int refuse_command_line(const std::string& problem) {
+  report(problem + "\nTry 'vornik --help'.");
+  return STATUS_USAGE;
+}
+
+int show_or_fail(const std::string& text) {
+  if (show_text(text)) return 0;
+  report("cannot write to standard output: " + error_text(errno));
+  return STATUS_FAILED;
 }
 
 void report_io_failure(const char* source_arg, const char* dest_arg) {
@@ -45,18 +61,37 @@ int run_command(int argc, const char* const argv[]) {
     report("no null device or pipe to put on a closed standard stream; nothing done");
     return STATUS_FAILED;
   }
-  if (argc - 1 != ARGUMENT_COUNT) {
-    show_banner();
-    report_argument_count(argc - 1);
-    return STATUS_USAGE;
+  const CommandLine line = read_command_line(argc, argv);
+  switch (line.kind) {
+    case CommandLine::Kind::wrong_count:
+      show_banner();
+      report_argument_count(argc - 1);
+      return STATUS_USAGE;
+    case CommandLine::Kind::refused:
+      return refuse_command_line(line.problem);
+    case CommandLine::Kind::help:
+      return show_or_fail(help_text());
+    case CommandLine::Kind::version:
+      return show_or_fail(version_text());
+    case CommandLine::Kind::run:
+      break;
   }
-  const char* source_arg = argv[1];
-  const char* dest_arg = argv[2];
+  const char* source_arg = argv[line.source_at];
+  const char* dest_arg = argv[line.dest_at];
   start_run(descriptor_ends());
-  if (!take_arguments(source_arg, dest_arg) || !open_source(source_arg)) return STATUS_FAILED;
+  use_settings(line.settings);
+  if (!take_arguments(source_arg, dest_arg)) return STATUS_FAILED;
+  // A passed descriptor gets raw samples, whatever its name; found before
+  // anything is opened.
+  if (line.settings.bits == 16 && dest_end.fd >= 0) {
+    return refuse_command_line("--bits=16 needs a WAV destination, a name ending in .wav; " +
+                               quoted(dest_arg) + " is a descriptor, which gets raw 8-bit "
+                               "samples");
+  }
+  if (!open_source(source_arg)) return STATUS_FAILED;
   // Warnings about the settings come before the destination is created or
   // replaced.
-  parse_settings(argv[3], argv[4], argv[5], argv[6]);
+  if (line.six_arguments) parse_settings(argv[3], argv[4], argv[5], argv[6]);
   if (!open_destination(source_arg, dest_arg)) {
     close_source();
     return STATUS_FAILED;

@@ -1,8 +1,10 @@
 // The command's run sequence, from the arguments to the exit status.
 #pragma once
 
-// argv as main receives it. Returns 1 for a wrong argument count (after the
-// banner), 255 when a file cannot be opened, a read or write fails or the
-// destination does not close cleanly, else 0. Every run starts from the same
+// argv as main receives it, in either form (options.h). Returns 1 for a
+// wrong argument count (after the banner) or a strict command line's fault,
+// 255 when a file cannot be opened, a read or write fails or the
+// destination does not close cleanly, else 0 (also after --help and
+// --version). Every run starts from the same
 // state, so runs in one process give the same bytes as separate processes.
 int run_command(int argc, const char* const argv[]);

@@ -41,6 +41,9 @@ file(REMOVE ${doc_out}/copyright.new)
 install(TARGETS vornik RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${doc_out}/vornik.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${doc_out}/copyright ${doc_out}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Where bash-completion looks for a command's completion, by the command's name.
+install(FILES ${PROJECT_SOURCE_DIR}/completion/vornik.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME vornik)
 
 set(CPACK_PACKAGE_NAME vornik)
 set(CPACK_PACKAGE_VENDOR "Vornik developers")

@@ -5,7 +5,9 @@
 // access.
 //
 // Input: four NUL-terminated settings (cutoff, resonance, distort, click),
-// then the source bytes. Missing settings are empty strings. A source that
+// then the source bytes. A setting that is an option word (options.h) makes
+// the line the strict form: it either runs, with the same checks, or is
+// refused with status 1 and nothing written. Missing settings are empty strings. A source that
 // starts with a container's signature is fuzz_wav_reader's; here it is
 // passed over, so every run is of raw samples.
 #include <sys/mman.h>
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/options.h"
 #include "app/run.h"
 #include "core/formats/containers.h"
 
@@ -56,8 +59,8 @@ std::string contents(int fd) {
 std::string fd_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 // Runs the command from a source file holding `source` and returns the
-// destination's bytes.
-std::string run_once(const std::string& source, const std::string settings[4]) {
+// destination's bytes; `status` is its exit status.
+std::string run_once(const std::string& source, const std::string settings[4], int& status) {
   const int source_file = memory_file(source);
   const int dest_file = memory_file("");
   const std::string source_path = fd_path(source_file);
@@ -65,7 +68,7 @@ std::string run_once(const std::string& source, const std::string settings[4]) {
   const char* argv[] = {"vornik",           source_path.c_str(), dest_path.c_str(),
                         settings[0].c_str(), settings[1].c_str(), settings[2].c_str(),
                         settings[3].c_str(), nullptr};
-  expect(run_command(7, argv) == 0);
+  status = run_command(7, argv);
   std::string out = contents(dest_file);
   close(source_file);
   close(dest_file);
@@ -94,9 +97,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
 
-  const std::string out = run_once(source, settings);
+  bool strict = false;
+  for (const std::string& setting : settings) strict = strict || is_option_word(setting.c_str());
+  int status = 0;
+  const std::string out = run_once(source, settings, status);
+  if (strict && status == 1) {
+    expect(out.empty());
+    return 0;
+  }
+  expect(status == 0);
   expect(out.size() == source.size() + 2 * SEGMENT_BYTES);
   expect(out.find('\x80', SEGMENT_BYTES) >= SEGMENT_BYTES + source.size());
-  expect(run_once(source, settings) == out);
+  int again = 0;
+  expect(run_once(source, settings, again) == out && again == 0);
   return 0;
 }

@@ -191,6 +191,11 @@ TEST_F(WindowsFiles, UnpairedSurrogateIsRefused) {
       {"as the source", with_settings({half, folder + L"o.raw"}), "cannot open source"},
       {"a low half alone", with_settings({folder + L"s.raw", folder + L"\xDC00"}),
        "cannot open destination"},
+      // The names of the other form, wherever they stand among the options.
+      {"two names alone", {folder + L"s.raw", half}, "cannot open destination"},
+      {"after options", {L"--click=off", L"--distort", L"4", half, folder + L"o.raw"},
+       "cannot open source"},
+      {"after --", {L"--", folder + L"s.raw", half}, "cannot open destination"},
   };
   for (const auto& row : rows) {
     const Ending ending = run_with(row.args, nullptr, nullptr, dir.path() / "errors.txt");

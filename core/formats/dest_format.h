@@ -1,7 +1,8 @@
 // The destination's format: raw samples as the pipeline gives them, or a
-// WAV, whose header this owns from first to last: unsigned 8-bit mono
-// samples at the source's rate after a 44-byte header, with a pad byte after
-// an odd count. The header's sizes are the final ones where the source's
+// WAV, whose header this owns from first to last: mono samples at the
+// source's rate after a 44-byte header, unsigned 8-bit with a pad byte after
+// an odd count, or, with dest_bits 16, signed 16-bit holding each sample
+// times 256. The header's sizes are the final ones where the source's
 // length is known before it is read; else they are the placeholder readers
 // take as "to the end", put right after the last sample where the
 // destination can be rewound.
@@ -20,7 +21,8 @@ enum class HeaderStart {
 
 // Before the first sample: `wav` as the front end chose it; `source_length`
 // points to the source's bytes from where it is read, or is nullptr when
-// that is not known before reading (a pipe). For a WAV, writes the header.
+// that is not known before reading (a pipe). For a WAV, writes the header;
+// its width is dest_bits as it stands now.
 HeaderStart begin_destination_format(bool wav, const std::uint64_t* source_length);
 
 // Writes `count` signed 8-bit samples to the destination, as they are for a

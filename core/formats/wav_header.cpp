@@ -1,5 +1,6 @@
 #include "core/formats/wav_header.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -93,8 +94,10 @@ FmtFault read_fmt_chunk(const std::uint8_t* body, std::uint32_t size, WavLayout&
   return {};
 }
 
-std::array<std::uint8_t, WAV_HEADER_BYTES> wav_header(std::uint32_t rate,
-                                                      std::uint32_t data_bytes) {
+std::array<std::uint8_t, WAV_HEADER_BYTES> wav_header(std::uint32_t rate, std::uint32_t data_bytes,
+                                                      std::uint16_t bits) {
+  const std::uint16_t sample_bytes = bits / 8;
+  const std::uint64_t per_second = static_cast<std::uint64_t>(rate) * sample_bytes;
   std::array<std::uint8_t, WAV_HEADER_BYTES> h{};
   const std::uint32_t pad = data_bytes & 1u;
   std::memcpy(h.data(), "RIFF", 4);
@@ -104,9 +107,10 @@ std::array<std::uint8_t, WAV_HEADER_BYTES> wav_header(std::uint32_t rate,
   put16(h.data() + 20, FORMAT_PCM);
   put16(h.data() + 22, 1);       // channels
   put32(h.data() + 24, rate);
-  put32(h.data() + 28, rate);    // bytes per second: one byte a sample
-  put16(h.data() + 32, 1);       // block align
-  put16(h.data() + 34, 8);       // bits per sample
+  put32(h.data() + 28,
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(per_second, 0xffffffffu)));
+  put16(h.data() + 32, sample_bytes);  // block align: one sample a frame
+  put16(h.data() + 34, bits);
   std::memcpy(h.data() + 36, "data", 4);
   put32(h.data() + 40, data_bytes);
   return h;

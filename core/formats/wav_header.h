@@ -46,7 +46,10 @@ FmtFault read_fmt_chunk(const std::uint8_t* body, std::uint32_t size, WavLayout&
 std::uint16_t le16(const std::uint8_t* at);
 std::uint32_t le32(const std::uint8_t* at);
 
-// The canonical header of an unsigned 8-bit mono WAV of `rate` samples per
-// second holding `data_bytes` samples; the RIFF size counts the pad byte
-// that follows an odd number of samples.
-std::array<std::uint8_t, WAV_HEADER_BYTES> wav_header(std::uint32_t rate, std::uint32_t data_bytes);
+// The canonical header of a mono PCM WAV of `rate` samples per second,
+// unsigned 8-bit or signed 16-bit samples (`bits`), whose data chunk holds
+// `data_bytes` bytes; the RIFF size counts the pad byte that follows an odd
+// number of them. The bytes per second saturate at the field's largest value
+// for a rate beyond 2^32 / 2.
+std::array<std::uint8_t, WAV_HEADER_BYTES> wav_header(std::uint32_t rate, std::uint32_t data_bytes,
+                                                      std::uint16_t bits = 8);

@@ -8,3 +8,5 @@ std::int16_t cutoff = 100;
 std::int16_t resonance = 1;
 std::int16_t distort = 1;
 std::int16_t click = 0;
+std::uint16_t dest_bits = 8;
+std::uint8_t gate_peak = 0;

@@ -46,3 +46,22 @@ extern std::int16_t cutoff;     // 100..1000, held but read by no stage
 extern std::int16_t resonance;  // 1..64, held but read by no stage
 extern std::int16_t distort;    // 1..32, the level every block's peak is set to
 extern std::int16_t click;      // nonzero: the bursts hold noise
+extern std::uint16_t dest_bits;  // 8 or 16: a WAV destination's bits per sample
+// 0: off. Else a block whose source peak (the largest magnitude of its own
+// signed 8-bit source samples, before any stage) is below it comes out as
+// silence; 1..128 (gate.h turns a level in dBFS into it).
+extern std::uint8_t gate_peak;
+
+// One run's settings as a front end takes them, each member's initialiser
+// being the default: the command's two-name form and any other caller use
+// these, so both give the same bytes for the same source. use_settings
+// (core/stages/settings.h) puts them into the globals above.
+struct Settings {
+  std::int16_t cutoff = 400;    // 100..1000
+  std::int16_t resonance = 14;  // 1..64
+  std::int16_t distort = 9;     // 1..32
+  bool click = true;
+  std::uint16_t bits = 8;       // 8 or 16, for a WAV destination
+  bool gate = false;            // whether blocks quieter than gate_db are silenced
+  std::int16_t gate_db = -40;   // GATE_LOWEST_DB..GATE_HIGHEST_DB, read only with gate
+};

@@ -1,5 +1,6 @@
 #include "core/stages/framing.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "core/formats/dest_format.h"
@@ -8,6 +9,7 @@
 #include "core/shared/buffers.h"
 #include "core/stages/bin_shift.h"
 #include "core/stages/cpu_path.h"
+#include "core/stages/gate.h"
 #include "core/stages/level_and_fade.h"
 #include "core/stages/scalar_stages.h"
 
@@ -49,6 +51,14 @@ void run_stages(std::size_t count_a, std::size_t count_b) {
   }
 }
 
+// With the gate on, a block quieter than it comes out as `count` zero
+// samples, without passing through the stages.
+bool silenced_by_gate(std::size_t count) {
+  if (gate_peak == 0 || !quieter_than(xfer_buf.data(), count, gate_peak)) return false;
+  std::fill_n(xfer_buf.begin(), count, std::uint8_t{0});
+  return true;
+}
+
 }  // namespace
 
 void scalar_pack_block() { pack_channels(POINTS, POINTS); }
@@ -70,12 +80,14 @@ void process_blocks() {
     if (io_failed() || got == 0) return;
     if (got < BLOCK_BYTES) {
       // The last piece of the source, shorter than a block, padded with silence.
-      work_buf.fill(0.0f);
-      run_stages((got + 1) / 2, got / 2);
+      if (!silenced_by_gate(got)) {
+        work_buf.fill(0.0f);
+        run_stages((got + 1) / 2, got / 2);
+      }
       write_samples(xfer_buf.data(), got);
       return;
     }
-    process_full_block();
+    if (!silenced_by_gate(BLOCK_BYTES)) process_full_block();
     write_samples(xfer_buf.data(), BLOCK_BYTES);
   }
 }

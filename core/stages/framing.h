@@ -13,6 +13,10 @@
 // is their first ceil(r/2) bytes, channel B the next floor(r/2), the rest of
 // work_buf is 0, and exactly r bytes are written. xfer_buf beyond r keeps
 // what the previous pass left there.
+//
+// With the gate on (gate_peak), a block or final piece whose own source
+// samples, as read, all lie below gate_peak in magnitude skips the stages
+// and is written as that many zero samples.
 void process_blocks();
 
 // One full block in xfer_buf through the stages, as process_blocks runs it:

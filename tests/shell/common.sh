@@ -104,9 +104,12 @@ installed_packages() {
 # path a line, from the package's root): the command, its gzip'd manual page,
 # the licence as a machine-readable copyright file and the changelog.
 check_debian_files() {  # files-list unpacked-root
-  printf '%s\n' ./usr/bin/vornik ./usr/share/doc/vornik/changelog.gz \
-    ./usr/share/doc/vornik/copyright ./usr/share/man/man1/vornik.1.gz | diff - "$1" ||
-    fail "the package holds other files than the command, its page, copyright and changelog"
+  printf '%s\n' ./usr/bin/vornik ./usr/share/bash-completion/completions/vornik \
+    ./usr/share/doc/vornik/changelog.gz ./usr/share/doc/vornik/copyright \
+    ./usr/share/man/man1/vornik.1.gz | diff - "$1" ||
+    fail "the package holds other files than the command, its completion, page, copyright and changelog"
+  cmp "$2/usr/share/bash-completion/completions/vornik" "$src/completion/vornik.bash" ||
+    fail "packaged completion differs"
   gzip -dc "$2/usr/share/man/man1/vornik.1.gz" | cmp - "$src/docs/vornik.1" ||
     fail "packaged page differs"
   copyright=$2/usr/share/doc/vornik/copyright

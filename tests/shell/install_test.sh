@@ -21,9 +21,12 @@ run_recipe install >"$work/out" 2>"$work/err" || { cat "$work/err" >&2; fail "re
 installed_packages | grep -q -x man-db || fail "the recipe does not install man-db"
 
 (cd "$HOME/.local" && find . -type f | sort) >"$work/files"
-printf '%s\n' ./bin/vornik ./share/doc/vornik/changelog.gz ./share/doc/vornik/copyright \
+printf '%s\n' ./bin/vornik ./share/bash-completion/completions/vornik \
+  ./share/doc/vornik/changelog.gz ./share/doc/vornik/copyright \
   ./share/man/man1/vornik.1.gz | diff - "$work/files" ||
-  fail "the install holds other files than the command, its page, copyright and changelog"
+  fail "the install holds other files than the command, its completion, page, copyright and changelog"
+cmp "$HOME/.local/share/bash-completion/completions/vornik" "$src/completion/vornik.bash" ||
+  fail "installed completion differs"
 cmp "$HOME/.local/bin/vornik" "$vornik" || fail "installed command differs from the build"
 gzip -dc "$HOME/.local/share/man/man1/vornik.1.gz" | cmp - "$src/docs/vornik.1" ||
   fail "installed page differs"

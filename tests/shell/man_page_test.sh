@@ -25,7 +25,7 @@ done
 
 # Rendered without overstrike, so the literal examples read as typed.
 mandoc -T ascii "$page" | sed 's/.\x08//g' | sed 's/^ *//' >"$work/rendered"
-for name in sox-files sox-pipeline sox-highpass batch hosts; do
+for name in wav gate sox-files sox-pipeline sox-highpass batch hosts; do
   recipe "$name" | sed 's/^ *//' | while IFS= read -r line; do
     grep -q -x -F -e "$line" "$work/rendered" || fail "man page lacks the $name line: $line"
   done
