@@ -6,6 +6,7 @@
 
 #include "app/arguments.h"
 #include "app/banner.h"
+#include "app/cpu_path_setting.h"
 #include "app/diagnostics.h"
 #include "app/sample_files.h"
 #include "app/sample_formats.h"
@@ -57,6 +58,8 @@ int run_command(int argc, const char* const argv[]) {
     report_argument_count(argc - 1);
     return STATUS_USAGE;
   }
+  // A path the user forces is taken, or refused, before any file is touched.
+  if (!take_cpu_path_setting()) return STATUS_FAILED;
   const char* source_arg = argv[1];
   const char* dest_arg = argv[2];
   build_fade_table();
