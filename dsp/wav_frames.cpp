@@ -70,42 +70,45 @@ std::uint8_t narrow(std::int32_t wide) {
   return static_cast<std::uint8_t>(static_cast<std::int8_t>(rounded));
 }
 
-// The mean of two, rounded half away from zero; it always fits 32 bits.
-std::int32_t mean_of_two(std::int64_t sum) {
-  return static_cast<std::int32_t>(sum >= 0 ? (sum + 1) / 2 : -((1 - sum) / 2));
-}
+// The reader of each encoding's samples: the one place that tells them apart.
+using SampleReader = std::int32_t (*)(const std::uint8_t*);
 
-// Whole frames of one encoding of `width` bytes a sample; mono and stereo
-// have loops of their own, as nearly every WAV is one or the other, which
-// the compiler can turn into vector code.
-template <std::size_t width, std::int32_t (*sample)(const std::uint8_t*)>
-void whole_frames(const std::uint8_t* from, std::size_t frames, std::uint16_t channels,
-                  std::uint8_t* to) {
-  if (channels == 1) {
-    for (std::size_t i = 0; i < frames; ++i) to[i] = narrow(sample(from + i * width));
-  } else if (channels == 2) {
-    for (std::size_t i = 0; i < frames; ++i) {
-      const std::uint8_t* f = from + 2 * i * width;
-      to[i] = narrow(mean_of_two(std::int64_t{sample(f)} + sample(f + width)));
-    }
-  } else {
-    for (std::size_t i = 0; i < frames; ++i, from += channels * width) {
-      std::int64_t sum = 0;
-      for (std::size_t c = 0; c < channels; ++c) sum += sample(from + c * width);
-      to[i] = static_cast<std::uint8_t>(mono_sample(sum, channels));
-    }
+SampleReader reader_of(const WavLayout& layout) {
+  if (layout.encoding == WavEncoding::ieee_float) {
+    return layout.bits == 32 ? f32_sample : f64_sample;
+  }
+  switch (layout.bits) {
+    case 8: return u8_sample;
+    case 16: return s16_sample;
+    case 24: return s24_sample;
+    default: return s32_sample;
   }
 }
 
-// 16-bit mono, the most common recording: the same as narrow(s << 16), that
-// is (s + 128) >> 8 held at 127 from 32640 up, worked on the two bytes so the
-// compiler can use byte lanes: the high byte, plus one when the low byte is
-// 128 or more, unless the high byte is already 127.
-void pcm16_mono_frames(const std::uint8_t* from, std::size_t frames, std::uint8_t* to) {
+// Any encoding and any number of channels: each frame's wide samples summed
+// and their mean narrowed. The loops below give the same samples for the
+// layouts nearly every WAV has.
+void general_frames(const WavLayout& layout, const std::uint8_t* from, std::size_t frames,
+                    std::uint8_t* to) {
+  const SampleReader sample = reader_of(layout);
+  const std::size_t width = layout.bits / 8u;
+  for (std::size_t i = 0; i < frames; ++i, from += layout.block_align) {
+    std::int64_t sum = 0;
+    for (std::size_t c = 0; c < layout.channels; ++c) sum += sample(from + c * width);
+    to[i] = static_cast<std::uint8_t>(mono_sample(sum, layout.channels));
+  }
+}
+
+// Integer mono of 16, 24 or 32 bits: narrow() of the sample moved to the top
+// bits only looks at its two top bytes. It is the high byte, plus one when
+// the byte below it is 128 or more, unless the high byte is already 127;
+// worked on bytes, so the compiler can use byte lanes.
+template <std::size_t width>
+void integer_mono_frames(const std::uint8_t* from, std::size_t frames, std::uint8_t* to) {
   for (std::size_t i = 0; i < frames; ++i) {
-    const std::uint8_t low = from[2 * i];
-    const std::uint8_t high = from[2 * i + 1];
-    const std::uint8_t carry = high != 0x7f ? static_cast<std::uint8_t>(low >> 7) : 0;
+    const std::uint8_t below = from[width * i + width - 2];
+    const std::uint8_t high = from[width * i + width - 1];
+    const std::uint8_t carry = high != 0x7f ? static_cast<std::uint8_t>(below >> 7) : 0;
     to[i] = static_cast<std::uint8_t>(high + carry);
   }
 }
@@ -115,23 +118,71 @@ void pcm8_mono_frames(const std::uint8_t* from, std::size_t frames, std::uint8_t
   for (std::size_t i = 0; i < frames; ++i) to[i] = static_cast<std::uint8_t>(from[i] ^ 0x80);
 }
 
+// The two samples of an integer stereo frame, as signed values of their own
+// width.
+std::int32_t s16_value(const std::uint8_t* b) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(b[0] | (b[1] << 8)));
+}
+std::int32_t s24_value(const std::uint8_t* b) { return s24_sample(b) >> 8; }
+
+// Integer stereo of 16 or 24 bits. The wide samples a << s and b << s (s =
+// 32 - width) sum to an even number, so their mean (a + b) << (s - 1) is
+// exact, and narrowing it is (a + b + 2^(width - 8)) >> (width - 7), held at
+// 127: all in 32 bits, with no rounding of the mean left to do.
+template <std::size_t width, std::int32_t (*value)(const std::uint8_t*)>
+void integer_stereo_frames(const std::uint8_t* from, std::size_t frames, std::uint8_t* to) {
+  constexpr std::size_t bits = 8 * width;
+  constexpr std::int32_t half = std::int32_t{1} << (bits - 8);
+  for (std::size_t i = 0; i < frames; ++i) {
+    const std::uint8_t* f = from + 2 * width * i;
+    const std::int32_t mean = (value(f) + value(f + width) + half) >> (bits - 7);
+    to[i] = static_cast<std::uint8_t>(static_cast<std::int8_t>(std::min(mean, 127)));
+  }
+}
+
+// 32-bit float mono and stereo: the general path's own steps, without its
+// choice of reader for every sample.
+void float32_mono_frames(const std::uint8_t* from, std::size_t frames, std::uint8_t* to) {
+  for (std::size_t i = 0; i < frames; ++i) to[i] = narrow(f32_sample(from + 4 * i));
+}
+
+void float32_stereo_frames(const std::uint8_t* from, std::size_t frames, std::uint8_t* to) {
+  for (std::size_t i = 0; i < frames; ++i) {
+    const std::uint8_t* f = from + 8 * i;
+    to[i] = static_cast<std::uint8_t>(
+        mono_sample(std::int64_t{f32_sample(f)} + f32_sample(f + 4), 2));
+  }
+}
+
+// The layouts with a loop of their own; every other goes the general way.
+using FrameLoop = void (*)(const std::uint8_t* from, std::size_t frames, std::uint8_t* to);
+
+struct DirectLoop {
+  WavEncoding encoding;
+  std::uint16_t bits;
+  std::uint16_t channels;
+  FrameLoop loop;
+};
+
+constexpr DirectLoop DIRECT_LOOPS[] = {
+    {WavEncoding::pcm, 8, 1, pcm8_mono_frames},
+    {WavEncoding::pcm, 16, 1, integer_mono_frames<2>},
+    {WavEncoding::pcm, 16, 2, integer_stereo_frames<2, s16_value>},
+    {WavEncoding::pcm, 24, 1, integer_mono_frames<3>},
+    {WavEncoding::pcm, 24, 2, integer_stereo_frames<3, s24_value>},
+    {WavEncoding::pcm, 32, 1, integer_mono_frames<4>},
+    {WavEncoding::ieee_float, 32, 1, float32_mono_frames},
+    {WavEncoding::ieee_float, 32, 2, float32_stereo_frames},
+};
+
 void convert_whole_frames(const WavLayout& layout, const std::uint8_t* from, std::size_t frames,
                           std::uint8_t* to) {
-  const std::uint16_t channels = layout.channels;
-  if (layout.encoding == WavEncoding::pcm && channels == 1 && layout.bits <= 16) {
-    return layout.bits == 8 ? pcm8_mono_frames(from, frames, to)
-                            : pcm16_mono_frames(from, frames, to);
+  for (const DirectLoop& d : DIRECT_LOOPS) {
+    if (d.encoding == layout.encoding && d.bits == layout.bits && d.channels == layout.channels) {
+      return d.loop(from, frames, to);
+    }
   }
-  if (layout.encoding == WavEncoding::ieee_float) {
-    if (layout.bits == 32) return whole_frames<4, f32_sample>(from, frames, channels, to);
-    return whole_frames<8, f64_sample>(from, frames, channels, to);
-  }
-  switch (layout.bits) {
-    case 8: return whole_frames<1, u8_sample>(from, frames, channels, to);
-    case 16: return whole_frames<2, s16_sample>(from, frames, channels, to);
-    case 24: return whole_frames<3, s24_sample>(from, frames, channels, to);
-    default: return whole_frames<4, s32_sample>(from, frames, channels, to);
-  }
+  general_frames(layout, from, frames, to);
 }
 
 // Takes bytes into the frame in progress, up to the end of one sample; a
@@ -157,15 +208,7 @@ void take_into_frame(const WavLayout& layout, const std::uint8_t*& from, std::si
 }  // namespace
 
 std::int32_t wide_sample(const WavLayout& layout, const std::uint8_t* bytes) {
-  if (layout.encoding == WavEncoding::ieee_float) {
-    return layout.bits == 32 ? f32_sample(bytes) : f64_sample(bytes);
-  }
-  switch (layout.bits) {
-    case 8: return u8_sample(bytes);
-    case 16: return s16_sample(bytes);
-    case 24: return s24_sample(bytes);
-    default: return s32_sample(bytes);
-  }
+  return reader_of(layout)(bytes);
 }
 
 std::int8_t mono_sample(std::int64_t sum, std::uint16_t channels) {
