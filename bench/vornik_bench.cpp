@@ -28,6 +28,7 @@
 #include "dsp/level_and_fade.h"
 #include "dsp/transform.h"
 #include "dsp/vector/cpu_path.h"
+#include "dsp/wav_frames.h"
 
 namespace {
 
@@ -137,6 +138,71 @@ void block_fftw_on_path(benchmark::State& state, CpuPath path) {
   fftwf_destroy_plan(plans.inverse);
 }
 
+// A WAV's frames into samples, for each layout a WAV commonly has and two
+// that take the general loop: FRAMES frames a call, made from the example
+// speech (each 8-bit sample as the top byte, noise below it, the channels a
+// few samples apart), so that every loop sees speech-like values.
+constexpr std::size_t FRAMES = 16 * 4096;
+
+struct WavBench {
+  const char* name;
+  WavEncoding encoding;
+  std::uint16_t bits;
+  std::uint16_t channels;
+};
+
+constexpr WavBench WAV_BENCHES[] = {
+    {"wav/pcm16_mono", WavEncoding::pcm, 16, 1},
+    {"wav/pcm16_stereo", WavEncoding::pcm, 16, 2},
+    {"wav/pcm24_mono", WavEncoding::pcm, 24, 1},
+    {"wav/pcm24_stereo", WavEncoding::pcm, 24, 2},
+    {"wav/pcm32_stereo", WavEncoding::pcm, 32, 2},
+    {"wav/float32_mono", WavEncoding::ieee_float, 32, 1},
+    {"wav/float32_stereo", WavEncoding::ieee_float, 32, 2},
+    {"wav/pcm16_3ch_general", WavEncoding::pcm, 16, 3},
+    {"wav/pcm8_stereo_general", WavEncoding::pcm, 8, 2},
+};
+
+std::vector<std::uint8_t> wav_frames_of(const WavBench& b) {
+  std::ifstream in(VORNIK_EXAMPLE, std::ios::binary);
+  const std::vector<char> speech{std::istreambuf_iterator<char>(in), {}};
+  const std::size_t width = b.bits / 8u;
+  std::vector<std::uint8_t> bytes;
+  std::uint32_t noise = 1;
+  for (std::size_t i = 0; i < FRAMES; ++i) {
+    for (std::size_t c = 0; c < b.channels; ++c) {
+      const auto top = static_cast<std::int8_t>(speech[(i + 3 * c) % speech.size()]);
+      noise = noise * 1664525u + 1013904223u;
+      if (b.encoding == WavEncoding::ieee_float) {
+        const float value = (top + static_cast<float>(noise >> 8) / 16777216.0f) / 128.0f;
+        std::uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        for (std::size_t k = 0; k < 4; ++k) bytes.push_back(static_cast<std::uint8_t>(bits >> (8 * k)));
+      } else {
+        for (std::size_t k = 0; k + 1 < width; ++k) bytes.push_back(static_cast<std::uint8_t>(noise >> (8 * k)));
+        bytes.push_back(static_cast<std::uint8_t>(width == 1 ? top ^ 0x80 : top));
+      }
+    }
+  }
+  return bytes;
+}
+
+void wav_conversion(benchmark::State& state, const WavBench& b) {
+  WavLayout layout;
+  layout.encoding = b.encoding;
+  layout.bits = b.bits;
+  layout.channels = b.channels;
+  layout.block_align = static_cast<std::uint16_t>(b.channels * b.bits / 8);
+  const std::vector<std::uint8_t> frames = wav_frames_of(b);
+  std::vector<std::uint8_t> samples(FRAMES);
+  reset_frames();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(convert_frames(layout, frames.data(), frames.size(), samples.data()));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * FRAMES));
+}
+
 // The format Google Benchmark's own flag asks for, read before the library
 // takes its flags out of argv: BENCHMARK_FORMAT from the environment, then
 // the last --benchmark_format= argument. The library checks the value.
@@ -201,6 +267,13 @@ class RatioReporter : public benchmark::BenchmarkReporter {
       ratio(std::string("block/vornik_") + cpu_path_name(path), "block/fftw");
     }
     ratio("block/vornik_scalar", "block/vornik");
+    bool any_wav = false;
+    for (const WavBench& b : WAV_BENCHES) {
+      if (time(b.name) <= 0.0) continue;
+      if (!any_wav) std::fprintf(stderr, "WAV frames into samples, ns per frame:\n");
+      any_wav = true;
+      std::fprintf(stderr, "  %-24s   %.3f\n", b.name, time(b.name) / FRAMES);
+    }
   }
 
  private:
@@ -269,6 +342,7 @@ int main(int argc, char** argv) {
   }
   benchmark::RegisterBenchmark("block/fftw", block_fftw_on_path, CpuPath::scalar);
   benchmark::RegisterBenchmark("block/fftw_vector_loops", block_fftw_on_path, best);
+  for (const WavBench& b : WAV_BENCHES) benchmark::RegisterBenchmark(b.name, wav_conversion, b);
   if (auto shown = reporter_for(format)) {
     RatioReporter reporter(std::move(shown));
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -70,32 +70,39 @@ std::uint8_t narrow(std::int32_t wide) {
   return static_cast<std::uint8_t>(static_cast<std::int8_t>(rounded));
 }
 
-// The reader of each encoding's samples: the one place that tells them apart.
-using SampleReader = std::int32_t (*)(const std::uint8_t*);
-
-SampleReader reader_of(const WavLayout& layout) {
-  if (layout.encoding == WavEncoding::ieee_float) {
-    return layout.bits == 32 ? f32_sample : f64_sample;
-  }
-  switch (layout.bits) {
-    case 8: return u8_sample;
-    case 16: return s16_sample;
-    case 24: return s24_sample;
-    default: return s32_sample;
-  }
-}
-
 // Any encoding and any number of channels: each frame's wide samples summed
 // and their mean narrowed. The loops below give the same samples for the
 // layouts nearly every WAV has.
-void general_frames(const WavLayout& layout, const std::uint8_t* from, std::size_t frames,
+template <std::size_t width, std::int32_t (*sample)(const std::uint8_t*)>
+void general_frames(const std::uint8_t* from, std::size_t frames, std::uint16_t channels,
                     std::uint8_t* to) {
-  const SampleReader sample = reader_of(layout);
-  const std::size_t width = layout.bits / 8u;
-  for (std::size_t i = 0; i < frames; ++i, from += layout.block_align) {
+  for (std::size_t i = 0; i < frames; ++i, from += channels * width) {
     std::int64_t sum = 0;
-    for (std::size_t c = 0; c < layout.channels; ++c) sum += sample(from + c * width);
-    to[i] = static_cast<std::uint8_t>(mono_sample(sum, layout.channels));
+    for (std::size_t c = 0; c < channels; ++c) sum += sample(from + c * width);
+    to[i] = static_cast<std::uint8_t>(mono_sample(sum, channels));
+  }
+}
+
+// Each encoding's reader of one sample and its general loop over frames:
+// the one place that tells the encodings apart.
+struct EncodingCode {
+  std::int32_t (*sample)(const std::uint8_t* bytes);
+  void (*frames)(const std::uint8_t* from, std::size_t frames, std::uint16_t channels,
+                 std::uint8_t* to);
+};
+
+template <std::size_t width, std::int32_t (*sample)(const std::uint8_t*)>
+constexpr EncodingCode CODE{sample, general_frames<width, sample>};
+
+const EncodingCode& code_of(const WavLayout& layout) {
+  if (layout.encoding == WavEncoding::ieee_float) {
+    return layout.bits == 32 ? CODE<4, f32_sample> : CODE<8, f64_sample>;
+  }
+  switch (layout.bits) {
+    case 8: return CODE<1, u8_sample>;
+    case 16: return CODE<2, s16_sample>;
+    case 24: return CODE<3, s24_sample>;
+    default: return CODE<4, s32_sample>;
   }
 }
 
@@ -140,17 +147,46 @@ void integer_stereo_frames(const std::uint8_t* from, std::size_t frames, std::ui
   }
 }
 
-// 32-bit float mono and stereo: the general path's own steps, without its
-// choice of reader for every sample.
-void float32_mono_frames(const std::uint8_t* from, std::size_t frames, std::uint8_t* to) {
-  for (std::size_t i = 0; i < frames; ++i) to[i] = narrow(f32_sample(from + 4 * i));
+// A 32-bit float sample's wide value as from_float32 gives it, in float
+// arithmetic the compiler can keep in vector lanes: times 2^31 the float is
+// exact (a power of two; a value too large for it becomes infinite, which
+// clips the same), so its comparisons and its truncation are those of the
+// double.
+std::int32_t float32_wide(const std::uint8_t* b) {
+  const auto bits = static_cast<std::uint32_t>(s32_sample(b));
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  constexpr float SCALE = 2147483648.0f;
+  constexpr float BELOW_SCALE = 2147483520.0f;  // the float next below 2^31
+  const float wide = value * SCALE;
+  // Held within the int32 range first (a NaN becomes -2^31), then the ends
+  // and the NaN put right, all as selects.
+  const auto truncated = static_cast<std::int32_t>(std::min(std::max(-SCALE, wide), BELOW_SCALE));
+  const std::int32_t clipped = wide >= SCALE ? WIDE_MAX : truncated;
+  return wide != wide ? 0 : clipped;
 }
 
-void float32_stereo_frames(const std::uint8_t* from, std::size_t frames, std::uint8_t* to) {
+void float32_mono_frames(const std::uint8_t* from, std::size_t frames, std::uint8_t* to) {
+  for (std::size_t i = 0; i < frames; ++i) to[i] = narrow(float32_wide(from + 4 * i));
+}
+
+// The mean of two wide samples, rounded half away from zero, narrowed: what
+// mono_sample(a + b, 2) gives, in 32 bits. With a = 2p + i and b = 2q + j
+// (i, j the low bits), the mean is p + q, plus one when both are odd, plus
+// one more when one of them is and p + q is not negative.
+std::uint8_t narrow_mean_of_two(std::int32_t a, std::int32_t b) {
+  const std::int32_t halves = (a >> 1) + (b >> 1);
+  const std::int32_t odd_a = a & 1;
+  const std::int32_t odd_b = b & 1;
+  const std::int32_t mean =
+      halves + (odd_a & odd_b) + ((odd_a ^ odd_b) & static_cast<std::int32_t>(halves >= 0));
+  return narrow(mean);
+}
+
+template <std::int32_t (*sample)(const std::uint8_t*)>
+void wide_stereo_frames(const std::uint8_t* from, std::size_t frames, std::uint8_t* to) {
   for (std::size_t i = 0; i < frames; ++i) {
-    const std::uint8_t* f = from + 8 * i;
-    to[i] = static_cast<std::uint8_t>(
-        mono_sample(std::int64_t{f32_sample(f)} + f32_sample(f + 4), 2));
+    to[i] = narrow_mean_of_two(sample(from + 8 * i), sample(from + 8 * i + 4));
   }
 }
 
@@ -171,8 +207,9 @@ constexpr DirectLoop DIRECT_LOOPS[] = {
     {WavEncoding::pcm, 24, 1, integer_mono_frames<3>},
     {WavEncoding::pcm, 24, 2, integer_stereo_frames<3, s24_value>},
     {WavEncoding::pcm, 32, 1, integer_mono_frames<4>},
+    {WavEncoding::pcm, 32, 2, wide_stereo_frames<s32_sample>},
     {WavEncoding::ieee_float, 32, 1, float32_mono_frames},
-    {WavEncoding::ieee_float, 32, 2, float32_stereo_frames},
+    {WavEncoding::ieee_float, 32, 2, wide_stereo_frames<float32_wide>},
 };
 
 void convert_whole_frames(const WavLayout& layout, const std::uint8_t* from, std::size_t frames,
@@ -182,7 +219,7 @@ void convert_whole_frames(const WavLayout& layout, const std::uint8_t* from, std
       return d.loop(from, frames, to);
     }
   }
-  general_frames(layout, from, frames, to);
+  code_of(layout).frames(from, frames, layout.channels, to);
 }
 
 // Takes bytes into the frame in progress, up to the end of one sample; a
@@ -208,7 +245,7 @@ void take_into_frame(const WavLayout& layout, const std::uint8_t*& from, std::si
 }  // namespace
 
 std::int32_t wide_sample(const WavLayout& layout, const std::uint8_t* bytes) {
-  return reader_of(layout)(bytes);
+  return code_of(layout).sample(bytes);
 }
 
 std::int8_t mono_sample(std::int64_t sum, std::uint16_t channels) {

@@ -140,6 +140,11 @@ TEST(WavFrames, Integer16StereoOnEverySumOfTwo) {
   expect_general_samples(layout, frames);
 }
 
+// How far apart in a list of edge values a frame's channels take theirs: all
+// the same value (the mean is that value), neighbours (a sum one off the
+// midpoint of two 8-bit results, or both odd around it), and far apart.
+constexpr std::size_t SPREADS[] = {0, 1, 2, 7};
+
 // The other integer layouts: full scale, the midpoints between two 8-bit
 // results and one off them, in every channel, then random frames.
 TEST(WavFrames, IntegerLayoutsOnEdgesAndNoise) {
@@ -154,10 +159,25 @@ TEST(WavFrames, IntegerLayoutsOnEdgesAndNoise) {
       }
       Bytes frames;
       const std::uint64_t offset = bits == 8 ? 128 : 0;  // 8-bit samples are unsigned
-      for (std::size_t e = 0; e < edges.size(); ++e) {
-        for (int c = 0; c < channels; ++c) {
-          const std::int64_t v = edges[(e + c * 7) % edges.size()];
-          put_le(frames, static_cast<std::uint64_t>(v) + offset, bits / 8);
+      for (const std::size_t spread : SPREADS) {
+        for (std::size_t e = 0; e < edges.size(); ++e) {
+          for (std::size_t c = 0; c < static_cast<std::size_t>(channels); ++c) {
+            const std::int64_t v = edges[(e + c * spread) % edges.size()];
+            put_le(frames, static_cast<std::uint64_t>(v) + offset, bits / 8);
+          }
+        }
+      }
+      // Full scale and zero against every edge value, in either channel.
+      for (std::size_t special = 0; special < 5; ++special) {
+        for (const std::int64_t v : edges) {
+          for (int c = 0; c < channels; ++c) {
+            const std::int64_t in_channel = c == 0 ? edges[special] : v;
+            put_le(frames, static_cast<std::uint64_t>(in_channel) + offset, bits / 8);
+          }
+          for (int c = 0; c < channels; ++c) {
+            const std::int64_t in_channel = c == 1 ? edges[special] : v;
+            put_le(frames, static_cast<std::uint64_t>(in_channel) + offset, bits / 8);
+          }
         }
       }
       put_noise(frames, layout.block_align * 200000u, static_cast<unsigned>(bits + channels));
@@ -169,7 +189,8 @@ TEST(WavFrames, IntegerLayoutsOnEdgesAndNoise) {
 
 // Floats beyond and at full scale, infinities, NaNs, zeros of both signs,
 // subnormals, the midpoints between two 8-bit results give or take a few
-// steps of the float, and random bit patterns.
+// steps of the float (near +-1/256 those steps are single steps of the wide
+// value, so a frame's sum can be odd), and random bit patterns.
 TEST(WavFrames, FloatLayoutsOnEdgesAndNoise) {
   std::vector<float> edges{0.0f,
                            -0.0f,
@@ -185,6 +206,7 @@ TEST(WavFrames, FloatLayoutsOnEdgesAndNoise) {
                            -std::numeric_limits<float>::quiet_NaN(),
                            std::numeric_limits<float>::denorm_min(),
                            -std::numeric_limits<float>::denorm_min()};
+  const std::size_t specials = edges.size();  // the values above, before the midpoints
   for (int k = -128; k <= 128; ++k) {
     for (const float mid : {(k + 0.5f) / 128, k / 128.0f}) {
       float below = mid;
@@ -200,16 +222,28 @@ TEST(WavFrames, FloatLayoutsOnEdgesAndNoise) {
     for (const int channels : {1, 2, 3}) {
       const WavLayout layout = layout_of(WavEncoding::ieee_float, bits, channels);
       Bytes frames;
-      for (std::size_t e = 0; e < edges.size(); ++e) {
-        for (int c = 0; c < channels; ++c) {
-          const float v = edges[(e + c * 11) % edges.size()];
-          if (bits == 32) {
-            put_float(frames, v);
-          } else {
-            const double wide = v;
-            std::uint64_t bits64;
-            std::memcpy(&bits64, &wide, sizeof bits64);
-            put_le(frames, bits64, 8);
+      const auto put = [&](float v) {
+        if (bits == 32) {
+          put_float(frames, v);
+        } else {
+          const double wide = v;
+          std::uint64_t bits64;
+          std::memcpy(&bits64, &wide, sizeof bits64);
+          put_le(frames, bits64, 8);
+        }
+      };
+      // Each value before the midpoints against every edge value, in either
+      // channel.
+      for (std::size_t special = 0; special < specials; ++special) {
+        for (const float v : edges) {
+          for (int c = 0; c < channels; ++c) put(c == 0 ? edges[special] : v);
+          for (int c = 0; c < channels; ++c) put(c == 1 ? edges[special] : v);
+        }
+      }
+      for (const std::size_t spread : SPREADS) {
+        for (std::size_t e = 0; e < edges.size(); ++e) {
+          for (std::size_t c = 0; c < static_cast<std::size_t>(channels); ++c) {
+            put(edges[(e + c * spread) % edges.size()]);
           }
         }
       }
