@@ -152,6 +152,7 @@ struct WavBench {
 };
 
 constexpr WavBench WAV_BENCHES[] = {
+    {"wav/pcm8_stereo", WavEncoding::pcm, 8, 2},
     {"wav/pcm16_mono", WavEncoding::pcm, 16, 1},
     {"wav/pcm16_stereo", WavEncoding::pcm, 16, 2},
     {"wav/pcm24_mono", WavEncoding::pcm, 24, 1},
@@ -160,7 +161,7 @@ constexpr WavBench WAV_BENCHES[] = {
     {"wav/float32_mono", WavEncoding::ieee_float, 32, 1},
     {"wav/float32_stereo", WavEncoding::ieee_float, 32, 2},
     {"wav/pcm16_3ch_general", WavEncoding::pcm, 16, 3},
-    {"wav/pcm8_stereo_general", WavEncoding::pcm, 8, 2},
+    {"wav/float64_stereo_general", WavEncoding::ieee_float, 64, 2},
 };
 
 std::vector<std::uint8_t> wav_frames_of(const WavBench& b) {
@@ -174,12 +175,23 @@ std::vector<std::uint8_t> wav_frames_of(const WavBench& b) {
       const auto top = static_cast<std::int8_t>(speech[(i + 3 * c) % speech.size()]);
       noise = noise * 1664525u + 1013904223u;
       if (b.encoding == WavEncoding::ieee_float) {
-        const float value = (top + static_cast<float>(noise >> 8) / 16777216.0f) / 128.0f;
-        std::uint32_t bits;
-        std::memcpy(&bits, &value, sizeof bits);
-        for (std::size_t k = 0; k < 4; ++k) bytes.push_back(static_cast<std::uint8_t>(bits >> (8 * k)));
+        const double value = (top + static_cast<double>(noise >> 8) / 16777216.0) / 128.0;
+        std::uint64_t bits = 0;
+        if (width == 4) {
+          const auto narrow = static_cast<float>(value);
+          std::uint32_t bits32;
+          std::memcpy(&bits32, &narrow, sizeof bits32);
+          bits = bits32;
+        } else {
+          std::memcpy(&bits, &value, sizeof bits);
+        }
+        for (std::size_t k = 0; k < width; ++k) {
+          bytes.push_back(static_cast<std::uint8_t>(bits >> (8 * k)));
+        }
       } else {
-        for (std::size_t k = 0; k + 1 < width; ++k) bytes.push_back(static_cast<std::uint8_t>(noise >> (8 * k)));
+        for (std::size_t k = 0; k + 1 < width; ++k) {
+          bytes.push_back(static_cast<std::uint8_t>(noise >> (8 * k)));
+        }
         bytes.push_back(static_cast<std::uint8_t>(width == 1 ? top ^ 0x80 : top));
       }
     }

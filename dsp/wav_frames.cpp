@@ -76,6 +76,13 @@ std::uint8_t narrow(std::int32_t wide) {
 template <std::size_t width, std::int32_t (*sample)(const std::uint8_t*)>
 void general_frames(const std::uint8_t* from, std::size_t frames, std::uint16_t channels,
                     std::uint8_t* to) {
+  if (channels == 2) {  // a constant count, so the mean takes no division
+    for (std::size_t i = 0; i < frames; ++i, from += 2 * width) {
+      const std::int64_t sum = std::int64_t{sample(from)} + sample(from + width);
+      to[i] = static_cast<std::uint8_t>(mono_sample(sum, 2));
+    }
+    return;
+  }
   for (std::size_t i = 0; i < frames; ++i, from += channels * width) {
     std::int64_t sum = 0;
     for (std::size_t c = 0; c < channels; ++c) sum += sample(from + c * width);
@@ -131,8 +138,9 @@ std::int32_t s16_value(const std::uint8_t* b) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(b[0] | (b[1] << 8)));
 }
 std::int32_t s24_value(const std::uint8_t* b) { return s24_sample(b) >> 8; }
+std::int32_t u8_value(const std::uint8_t* b) { return b[0] - 128; }
 
-// Integer stereo of 16 or 24 bits. The wide samples a << s and b << s (s =
+// Integer stereo of 8, 16 or 24 bits. The wide samples a << s and b << s (s =
 // 32 - width) sum to an even number, so their mean (a + b) << (s - 1) is
 // exact, and narrowing it is (a + b + 2^(width - 8)) >> (width - 7), held at
 // 127: all in 32 bits, with no rounding of the mean left to do.
@@ -202,6 +210,7 @@ struct DirectLoop {
 
 constexpr DirectLoop DIRECT_LOOPS[] = {
     {WavEncoding::pcm, 8, 1, pcm8_mono_frames},
+    {WavEncoding::pcm, 8, 2, integer_stereo_frames<1, u8_value>},
     {WavEncoding::pcm, 16, 1, integer_mono_frames<2>},
     {WavEncoding::pcm, 16, 2, integer_stereo_frames<2, s16_value>},
     {WavEncoding::pcm, 24, 1, integer_mono_frames<3>},

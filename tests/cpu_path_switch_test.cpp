@@ -55,7 +55,9 @@ class ForcedPath : public ::testing::TestWithParam<CpuPath> {};
 
 TEST_P(ForcedPath, GivesTheBytesOfTheChosenPath) {
   const CpuPath path = GetParam();
-  if (!cpu_can_run(path)) GTEST_SKIP() << "this build or processor cannot run " << cpu_path_name(path);
+  if (!cpu_can_run(path)) {
+    GTEST_SKIP() << "this build or processor cannot run " << cpu_path_name(path);
+  }
   TempDir dir;
   write_file(dir / "s.raw", noise(3 * 4096 + 777, 26));
   for (const std::string& file : {(dir / "s.raw").string(), std::string(VORNIK_EXAMPLE)}) {

@@ -75,13 +75,11 @@ Bytes converted(const WavLayout& layout, const Bytes& frames, bool in_pieces) {
 void expect_general_samples(const WavLayout& layout, const Bytes& frames) {
   const Bytes expected = general_samples(layout, frames);
   ASSERT_EQ(expected.size(), frames.size() / layout.block_align);
-  const std::size_t piece_frames = std::min<std::size_t>(expected.size(), 65536u / layout.block_align);
+  const std::size_t piece_frames =
+      std::min<std::size_t>(expected.size(), 65536u / layout.block_align);
   for (const bool in_pieces : {false, true}) {
-    const Bytes got =
-        in_pieces ? converted(layout, Bytes(frames.begin(), frames.begin() + piece_frames *
-                                                                              layout.block_align),
-                              true)
-                  : converted(layout, frames, false);
+    const Bytes start(frames.begin(), frames.begin() + piece_frames * layout.block_align);
+    const Bytes got = in_pieces ? converted(layout, start, true) : converted(layout, frames, false);
     ASSERT_EQ(got.size(), in_pieces ? piece_frames : expected.size()) << name_of(layout);
     const auto differs = std::mismatch(got.begin(), got.end(), expected.begin());
     if (differs.first == got.end()) continue;
