@@ -12,13 +12,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fstream>
 #include <unistd.h>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -68,19 +71,6 @@ void transform_on_path(benchmark::State& state, CpuPath path) {
   use_cpu_path(best_cpu_path());
 }
 
-void transform_fftw(benchmark::State& state) {
-  fftwf_complex* buf = fftwf_alloc_complex(POINTS);
-  // FFTW_BACKWARD is the e^(+i...) kernel that transform(+1) computes.
-  const fftwf_plan plan = fftwf_plan_dft_1d(POINTS, buf, buf, FFTW_BACKWARD, FFTW_MEASURE);
-  for (auto _ : state) {
-    std::memcpy(buf, input_values.data(), sizeof input_values);
-    fftwf_execute(plan);
-    benchmark::ClobberMemory();
-  }
-  fftwf_destroy_plan(plan);
-  fftwf_free(buf);
-}
-
 void transform_kissfft(benchmark::State& state) {
   const kiss_fft_cfg cfg = kiss_fft_alloc(POINTS, 1, nullptr, nullptr);
   std::vector<kiss_fft_cpx> in(POINTS);
@@ -103,39 +93,82 @@ void block_on_path(benchmark::State& state, CpuPath path) {
   use_cpu_path(best_cpu_path());
 }
 
-// The command's block with FFTW's transforms in place of its own, on the
-// plain loops of the scalar path (as a user of FFTW would write the rest) or
-// on the vector loops of the fastest path. Between the two transforms and
-// after them run the command's own shift and levelling.
-struct FftwPlans {
-  fftwf_plan forward;
-  fftwf_plan inverse;
+// An FFTW to compare with: Debian's, which the benchmark links, or one built
+// with its AVX2 (and AVX-512) codelets by bench/build-tuned-fftw.sh, loaded
+// from the build folder when it is there. Bound to itself (RTLD_DEEPBIND),
+// a loaded FFTW calls its own code, not the linked one's of the same names.
+// Each has the command's loops of one path around its transforms.
+struct Fftw {
+  std::string name;
+  CpuPath loops;
+  fftwf_plan (*plan_dft_1d)(int, fftwf_complex*, fftwf_complex*, int, unsigned);
+  void (*execute)(const fftwf_plan);
+  void (*destroy_plan)(fftwf_plan);
+  fftwf_complex* (*alloc_complex)(std::size_t);
+  void (*free)(void*);
 };
 
-void run_fftw_block(const FftwPlans& plans) {
-  const PathStages& stages = path_stages();
-  stages.pack_block();
-  fftwf_execute(plans.forward);
-  shift_spectrum();
-  fftwf_execute(plans.inverse);
-  level_and_fade();
-  stages.unpack_block();
+Fftw linked_fftw(CpuPath loops) {
+  return {"fftw", loops, fftwf_plan_dft_1d, fftwf_execute, fftwf_destroy_plan,
+          fftwf_alloc_complex, fftwf_free};
 }
 
-void block_fftw_on_path(benchmark::State& state, CpuPath path) {
+// The FFTW under `folder` (lib/libfftw3f.so), if it is there and whole.
+std::optional<Fftw> loaded_fftw(const std::string& name, const std::string& folder,
+                                CpuPath loops) {
+  const std::string library = folder + "/lib/libfftw3f.so";
+  void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+  if (handle == nullptr) return std::nullopt;
+  Fftw f{name, loops, nullptr, nullptr, nullptr, nullptr, nullptr};
+  const auto bind = [&](auto& to, const char* symbol) {
+    to = reinterpret_cast<std::remove_reference_t<decltype(to)>>(dlsym(handle, symbol));
+    return to != nullptr;
+  };
+  if (!bind(f.plan_dft_1d, "fftwf_plan_dft_1d") || !bind(f.execute, "fftwf_execute") ||
+      !bind(f.destroy_plan, "fftwf_destroy_plan") ||
+      !bind(f.alloc_complex, "fftwf_alloc_complex") || !bind(f.free, "fftwf_free")) {
+    std::fprintf(stderr, "%s lacks FFTW's functions; not compared\n", library.c_str());
+    return std::nullopt;
+  }
+  return f;
+}
+
+void transform_fftw(benchmark::State& state, const Fftw& fftw) {
+  fftwf_complex* buf = fftw.alloc_complex(POINTS);
+  // FFTW_BACKWARD is the e^(+i...) kernel that transform(+1) computes.
+  const fftwf_plan plan = fftw.plan_dft_1d(POINTS, buf, buf, FFTW_BACKWARD, FFTW_MEASURE);
+  for (auto _ : state) {
+    std::memcpy(buf, input_values.data(), sizeof input_values);
+    fftw.execute(plan);
+    benchmark::ClobberMemory();
+  }
+  fftw.destroy_plan(plan);
+  fftw.free(buf);
+}
+
+// The command's block with FFTW's transforms in place of its own and the
+// command's own loops of the peer's path for every other stage: packing,
+// the shift, the levelling and unpacking.
+void block_fftw(benchmark::State& state, const Fftw& fftw) {
   auto* buf = reinterpret_cast<fftwf_complex*>(work_buf.data());
   // FFTW_BACKWARD is the e^(+i...) kernel of transform(+1); neither scales.
-  const FftwPlans plans{fftwf_plan_dft_1d(POINTS, buf, buf, FFTW_BACKWARD, FFTW_MEASURE),
-                        fftwf_plan_dft_1d(POINTS, buf, buf, FFTW_FORWARD, FFTW_MEASURE)};
-  use_cpu_path(path);
+  const fftwf_plan forward = fftw.plan_dft_1d(POINTS, buf, buf, FFTW_BACKWARD, FFTW_MEASURE);
+  const fftwf_plan inverse = fftw.plan_dft_1d(POINTS, buf, buf, FFTW_FORWARD, FFTW_MEASURE);
+  use_cpu_path(fftw.loops);
   for (auto _ : state) {
     xfer_buf = input_block;
-    run_fftw_block(plans);
+    const PathStages& stages = path_stages();
+    stages.pack_block();
+    fftw.execute(forward);
+    shift_spectrum();
+    fftw.execute(inverse);
+    level_and_fade();
+    stages.unpack_block();
     benchmark::ClobberMemory();
   }
   use_cpu_path(best_cpu_path());
-  fftwf_destroy_plan(plans.forward);
-  fftwf_destroy_plan(plans.inverse);
+  fftw.destroy_plan(forward);
+  fftw.destroy_plan(inverse);
 }
 
 // A WAV's frames into samples, for each layout a WAV commonly has and two
@@ -273,11 +306,15 @@ class RatioReporter : public benchmark::BenchmarkReporter {
     for (const CpuPath path : ALL_CPU_PATHS) {
       ratio(std::string("transform/vornik_") + cpu_path_name(path), "transform/fftw");
     }
+    ratio("transform/vornik", "transform/fftw_tuned_avx512");
+    ratio("transform/vornik_avx2", "transform/fftw_tuned_avx2");
     ratio("block/vornik", "block/fftw");
-    ratio("block/vornik", "block/fftw_vector_loops");
     for (const CpuPath path : ALL_CPU_PATHS) {
-      ratio(std::string("block/vornik_") + cpu_path_name(path), "block/fftw");
+      const std::string name = cpu_path_name(path);
+      ratio("block/vornik_" + name, "block/fftw_" + name);
     }
+    ratio("block/vornik", "block/fftw_tuned_avx512");
+    ratio("block/vornik_avx2", "block/fftw_tuned_avx2");
     ratio("block/vornik_scalar", "block/vornik");
     bool any_wav = false;
     for (const WavBench& b : WAV_BENCHES) {
@@ -344,7 +381,36 @@ int main(int argc, char** argv) {
     const std::string name = std::string("transform/vornik_") + cpu_path_name(path);
     benchmark::RegisterBenchmark(name.c_str(), transform_on_path, path);
   }
-  benchmark::RegisterBenchmark("transform/fftw", transform_fftw);
+  // The peers: Debian's FFTW with the loops of the command's own path, and
+  // of each path; the tuned FFTWs where they are built, the AVX2 one with
+  // the AVX2 loops.
+  std::vector<Fftw> peers{linked_fftw(best)};
+  for (const CpuPath path : ALL_CPU_PATHS) {
+    if (!cpu_can_run(path)) continue;
+    peers.push_back(linked_fftw(path));
+    peers.back().name += std::string("_") + cpu_path_name(path);
+  }
+  bool tuned = false;
+  for (const CpuPath codelets : {CpuPath::avx2, CpuPath::avx512}) {
+    if (!cpu_can_run(codelets)) continue;
+    const std::string width = cpu_path_name(codelets);
+    const CpuPath loops = codelets == CpuPath::avx2 ? CpuPath::avx2 : best;
+    if (auto f = loaded_fftw("fftw_tuned_" + width, std::string(VORNIK_TUNED_FFTW) + "/" + width,
+                             loops)) {
+      peers.push_back(*f);
+      tuned = true;
+    }
+  }
+  if (!tuned) {
+    std::fprintf(stderr, "no tuned FFTW in %s: bench/build-tuned-fftw.sh builds one\n",
+                 VORNIK_TUNED_FFTW);
+  }
+  benchmark::RegisterBenchmark("transform/fftw", transform_fftw, peers.front());
+  for (const Fftw& f : peers) {
+    if (f.name.rfind("fftw_tuned", 0) == 0) {
+      benchmark::RegisterBenchmark(("transform/" + f.name).c_str(), transform_fftw, f);
+    }
+  }
   benchmark::RegisterBenchmark("transform/kissfft", transform_kissfft);
   benchmark::RegisterBenchmark("block/vornik", block_on_path, best);
   for (const CpuPath path : ALL_CPU_PATHS) {
@@ -352,8 +418,9 @@ int main(int argc, char** argv) {
     const std::string name = std::string("block/vornik_") + cpu_path_name(path);
     benchmark::RegisterBenchmark(name.c_str(), block_on_path, path);
   }
-  benchmark::RegisterBenchmark("block/fftw", block_fftw_on_path, CpuPath::scalar);
-  benchmark::RegisterBenchmark("block/fftw_vector_loops", block_fftw_on_path, best);
+  for (const Fftw& f : peers) {
+    benchmark::RegisterBenchmark(("block/" + f.name).c_str(), block_fftw, f);
+  }
   for (const WavBench& b : WAV_BENCHES) benchmark::RegisterBenchmark(b.name, wav_conversion, b);
   if (auto shown = reporter_for(format)) {
     RatioReporter reporter(std::move(shown));
