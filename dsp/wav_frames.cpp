@@ -138,9 +138,19 @@ std::int32_t s16_value(const std::uint8_t* b) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(b[0] | (b[1] << 8)));
 }
 std::int32_t s24_value(const std::uint8_t* b) { return s24_sample(b) >> 8; }
-std::int32_t u8_value(const std::uint8_t* b) { return b[0] - 128; }
 
-// Integer stereo of 8, 16 or 24 bits. The wide samples a << s and b << s (s =
+// Unsigned 8-bit stereo: with a and b the bytes, the mean of a - 128 and
+// b - 128 narrowed is (a - 128 + b - 128 + 1) >> 1, that is the bytes' mean
+// rounded up, less 128; it never exceeds 127. Written on the unsigned bytes:
+// GCC 12 for ARM64 gets the same sum of signed values wrong in vector code.
+void pcm8_stereo_frames(const std::uint8_t* from, std::size_t frames, std::uint8_t* to) {
+  for (std::size_t i = 0; i < frames; ++i) {
+    const unsigned mean = (from[2 * i] + from[2 * i + 1] + 1u) >> 1;
+    to[i] = static_cast<std::uint8_t>(mean ^ 0x80u);
+  }
+}
+
+// Integer stereo of 16 or 24 bits. The wide samples a << s and b << s (s =
 // 32 - width) sum to an even number, so their mean (a + b) << (s - 1) is
 // exact, and narrowing it is (a + b + 2^(width - 8)) >> (width - 7), held at
 // 127: all in 32 bits, with no rounding of the mean left to do.
@@ -210,7 +220,7 @@ struct DirectLoop {
 
 constexpr DirectLoop DIRECT_LOOPS[] = {
     {WavEncoding::pcm, 8, 1, pcm8_mono_frames},
-    {WavEncoding::pcm, 8, 2, integer_stereo_frames<1, u8_value>},
+    {WavEncoding::pcm, 8, 2, pcm8_stereo_frames},
     {WavEncoding::pcm, 16, 1, integer_mono_frames<2>},
     {WavEncoding::pcm, 16, 2, integer_stereo_frames<2, s16_value>},
     {WavEncoding::pcm, 24, 1, integer_mono_frames<3>},
