@@ -150,10 +150,10 @@ void pcm8_stereo_frames(const std::uint8_t* from, std::size_t frames, std::uint8
   }
 }
 
-// Integer stereo of 16 or 24 bits. The wide samples a << s and b << s (s =
-// 32 - width) sum to an even number, so their mean (a + b) << (s - 1) is
-// exact, and narrowing it is (a + b + 2^(width - 8)) >> (width - 7), held at
-// 127: all in 32 bits, with no rounding of the mean left to do.
+// Integer stereo of n = 16 or 24 bits. The wide samples a << s and b << s
+// (s = 32 - n) sum to an even number, so their mean (a + b) << (s - 1) is
+// exact, and narrowing it is (a + b + 2^(n - 8)) >> (n - 7), held at 127:
+// all in 32 bits, with no rounding of the mean left to do.
 template <std::size_t width, std::int32_t (*value)(const std::uint8_t*)>
 void integer_stereo_frames(const std::uint8_t* from, std::size_t frames, std::uint8_t* to) {
   constexpr std::size_t bits = 8 * width;
