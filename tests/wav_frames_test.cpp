@@ -179,7 +179,6 @@ TEST(WavFrames, IntegerLayoutsOnEdgesAndNoise) {
         }
       }
       put_noise(frames, layout.block_align * 200000u, static_cast<unsigned>(bits + channels));
-      frames.resize(frames.size() - frames.size() % layout.block_align);
       expect_general_samples(layout, frames);
     }
   }
