@@ -34,14 +34,14 @@ apt_options=(-o "Dir::Etc::SourceList=$apt/sources.sources" -o Dir::Etc::SourceP
 
 apt-get "${apt_options[@]}" update
 (cd "$top/download" && apt-get "${apt_options[@]}" source --download-only fftw3)
-rm -rf "$top/source"
+rm -rf "${top:?}/source"
 dpkg-source -x "$top"/download/fftw3_*.dsc "$top/source"
 
 # The same build for both, with more codelets for the second.
 for width in avx2 avx512; do
   codelets=(--enable-sse2 --enable-avx --enable-avx2)
   [ "$width" = avx2 ] || codelets+=(--enable-avx512)
-  rm -rf "$top/build-$width" "$top/$width"
+  rm -rf "${top:?}/build-$width" "${top:?}/$width"
   mkdir -p "$top/build-$width"
   (cd "$top/build-$width" &&
     "$top/source/configure" --prefix="$top/$width" --enable-float --enable-shared --disable-static \
