@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/stages/cpu_path.h"
 #include "system/console.h"
 
 namespace {
@@ -61,8 +62,8 @@ std::string help_text() {
 }
 
 std::string version_text() {
-  return "vornik " VORNIK_VERSION "\n"
-         "Copyright (c) 2026 the Vornik authors; released under the MIT licence.\n";
+  return std::string("vornik " VORNIK_VERSION "\n") + "code path: " + cpu_path_name(cpu_path()) +
+         "\nCopyright (c) 2026 the Vornik authors; released under the MIT licence.\n";
 }
 
 bool show_text(const std::string& text) {

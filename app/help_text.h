@@ -7,7 +7,8 @@
 // option, what the sample rate changes and three examples.
 std::string help_text();
 
-// "vornik " and the version, then the licence line.
+// "vornik " and the version, the code path the stages run (so a bug report
+// can say which ran), then the licence line.
 std::string version_text();
 
 // Writes `text` to standard output (as characters to a Windows console);

@@ -5,6 +5,7 @@
 
 #include "app/arguments.h"
 #include "app/banner.h"
+#include "app/cpu_path_setting.h"
 #include "app/destination.h"
 #include "app/diagnostics.h"
 #include "app/ends.h"
@@ -72,10 +73,14 @@ int run_command(int argc, const char* const argv[]) {
     case CommandLine::Kind::help:
       return show_or_fail(help_text());
     case CommandLine::Kind::version:
+      // The path named is the one a run would take, forced or not.
+      if (!take_cpu_path_setting()) return STATUS_FAILED;
       return show_or_fail(version_text());
     case CommandLine::Kind::run:
       break;
   }
+  // A path the user forces is taken, or refused, before any file is touched.
+  if (!take_cpu_path_setting()) return STATUS_FAILED;
   const char* source_arg = argv[line.source_at];
   const char* dest_arg = argv[line.dest_at];
   start_run(descriptor_ends());

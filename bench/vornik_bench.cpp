@@ -12,16 +12,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fstream>
 #include <unistd.h>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "core/formats/wav_frames.h"
 #include "core/shared/buffers.h"
 #include "core/stages/bin_shift.h"
 #include "core/stages/cpu_path.h"
@@ -67,19 +71,6 @@ void transform_on_path(benchmark::State& state, CpuPath path) {
   use_cpu_path(best_cpu_path());
 }
 
-void transform_fftw(benchmark::State& state) {
-  fftwf_complex* buf = fftwf_alloc_complex(POINTS);
-  // FFTW_BACKWARD is the e^(+i...) kernel that transform(+1) computes.
-  const fftwf_plan plan = fftwf_plan_dft_1d(POINTS, buf, buf, FFTW_BACKWARD, FFTW_MEASURE);
-  for (auto _ : state) {
-    std::memcpy(buf, input_values.data(), sizeof input_values);
-    fftwf_execute(plan);
-    benchmark::ClobberMemory();
-  }
-  fftwf_destroy_plan(plan);
-  fftwf_free(buf);
-}
-
 void transform_kissfft(benchmark::State& state) {
   const kiss_fft_cfg cfg = kiss_fft_alloc(POINTS, 1, nullptr, nullptr);
   std::vector<kiss_fft_cpx> in(POINTS);
@@ -102,39 +93,159 @@ void block_on_path(benchmark::State& state, CpuPath path) {
   use_cpu_path(best_cpu_path());
 }
 
-// The command's block with FFTW's transforms in place of its own, on the
-// plain loops of the scalar path (as a user of FFTW would write the rest) or
-// on the vector loops of the fastest path. Between the two transforms and
-// after them run the command's own shift and levelling.
-struct FftwPlans {
-  fftwf_plan forward;
-  fftwf_plan inverse;
+// An FFTW to compare with: Debian's, which the benchmark links, or one built
+// with its AVX2 (and AVX-512) codelets by bench/build-tuned-fftw.sh, loaded
+// from the build folder when it is there. Bound to itself (RTLD_DEEPBIND),
+// a loaded FFTW calls its own code, not the linked one's of the same names.
+// Each has the command's loops of one path around its transforms.
+struct Fftw {
+  std::string name;
+  CpuPath loops;
+  fftwf_plan (*plan_dft_1d)(int, fftwf_complex*, fftwf_complex*, int, unsigned);
+  void (*execute)(const fftwf_plan);
+  void (*destroy_plan)(fftwf_plan);
+  fftwf_complex* (*alloc_complex)(std::size_t);
+  void (*free)(void*);
 };
 
-void run_fftw_block(const FftwPlans& plans) {
-  const PathStages& stages = path_stages();
-  stages.pack_block();
-  fftwf_execute(plans.forward);
-  shift_spectrum();
-  fftwf_execute(plans.inverse);
-  level_and_fade();
-  stages.unpack_block();
+Fftw linked_fftw(CpuPath loops) {
+  return {"fftw", loops, fftwf_plan_dft_1d, fftwf_execute, fftwf_destroy_plan,
+          fftwf_alloc_complex, fftwf_free};
 }
 
-void block_fftw_on_path(benchmark::State& state, CpuPath path) {
+// The FFTW under `folder` (lib/libfftw3f.so), if it is there and whole.
+std::optional<Fftw> loaded_fftw(const std::string& name, const std::string& folder,
+                                CpuPath loops) {
+  const std::string library = folder + "/lib/libfftw3f.so";
+  void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+  if (handle == nullptr) return std::nullopt;
+  Fftw f{name, loops, nullptr, nullptr, nullptr, nullptr, nullptr};
+  const auto bind = [&](auto& to, const char* symbol) {
+    to = reinterpret_cast<std::remove_reference_t<decltype(to)>>(dlsym(handle, symbol));
+    return to != nullptr;
+  };
+  if (!bind(f.plan_dft_1d, "fftwf_plan_dft_1d") || !bind(f.execute, "fftwf_execute") ||
+      !bind(f.destroy_plan, "fftwf_destroy_plan") ||
+      !bind(f.alloc_complex, "fftwf_alloc_complex") || !bind(f.free, "fftwf_free")) {
+    std::fprintf(stderr, "%s lacks FFTW's functions; not compared\n", library.c_str());
+    return std::nullopt;
+  }
+  return f;
+}
+
+void transform_fftw(benchmark::State& state, const Fftw& fftw) {
+  fftwf_complex* buf = fftw.alloc_complex(POINTS);
+  // FFTW_BACKWARD is the e^(+i...) kernel that transform(+1) computes.
+  const fftwf_plan plan = fftw.plan_dft_1d(POINTS, buf, buf, FFTW_BACKWARD, FFTW_MEASURE);
+  for (auto _ : state) {
+    std::memcpy(buf, input_values.data(), sizeof input_values);
+    fftw.execute(plan);
+    benchmark::ClobberMemory();
+  }
+  fftw.destroy_plan(plan);
+  fftw.free(buf);
+}
+
+// The command's block with FFTW's transforms in place of its own and the
+// command's own loops of the peer's path for every other stage: packing,
+// the shift, the levelling and unpacking.
+void block_fftw(benchmark::State& state, const Fftw& fftw) {
   auto* buf = reinterpret_cast<fftwf_complex*>(work_buf.data());
   // FFTW_BACKWARD is the e^(+i...) kernel of transform(+1); neither scales.
-  const FftwPlans plans{fftwf_plan_dft_1d(POINTS, buf, buf, FFTW_BACKWARD, FFTW_MEASURE),
-                        fftwf_plan_dft_1d(POINTS, buf, buf, FFTW_FORWARD, FFTW_MEASURE)};
-  use_cpu_path(path);
+  const fftwf_plan forward = fftw.plan_dft_1d(POINTS, buf, buf, FFTW_BACKWARD, FFTW_MEASURE);
+  const fftwf_plan inverse = fftw.plan_dft_1d(POINTS, buf, buf, FFTW_FORWARD, FFTW_MEASURE);
+  use_cpu_path(fftw.loops);
   for (auto _ : state) {
     xfer_buf = input_block;
-    run_fftw_block(plans);
+    const PathStages& stages = path_stages();
+    stages.pack_block();
+    fftw.execute(forward);
+    shift_spectrum();
+    fftw.execute(inverse);
+    level_and_fade();
+    stages.unpack_block();
     benchmark::ClobberMemory();
   }
   use_cpu_path(best_cpu_path());
-  fftwf_destroy_plan(plans.forward);
-  fftwf_destroy_plan(plans.inverse);
+  fftw.destroy_plan(forward);
+  fftw.destroy_plan(inverse);
+}
+
+// A WAV's frames into samples, for each layout a WAV commonly has and two
+// that take the general loop: FRAMES frames a call, made from the example
+// speech (each 8-bit sample as the top byte, noise below it, the channels a
+// few samples apart), so that every loop sees speech-like values.
+constexpr std::size_t FRAMES = 16 * 4096;
+
+struct WavBench {
+  const char* name;
+  WavEncoding encoding;
+  std::uint16_t bits;
+  std::uint16_t channels;
+};
+
+constexpr WavBench WAV_BENCHES[] = {
+    {"wav/pcm8_stereo", WavEncoding::pcm, 8, 2},
+    {"wav/pcm16_mono", WavEncoding::pcm, 16, 1},
+    {"wav/pcm16_stereo", WavEncoding::pcm, 16, 2},
+    {"wav/pcm24_mono", WavEncoding::pcm, 24, 1},
+    {"wav/pcm24_stereo", WavEncoding::pcm, 24, 2},
+    {"wav/pcm32_stereo", WavEncoding::pcm, 32, 2},
+    {"wav/float32_mono", WavEncoding::ieee_float, 32, 1},
+    {"wav/float32_stereo", WavEncoding::ieee_float, 32, 2},
+    {"wav/pcm16_3ch_general", WavEncoding::pcm, 16, 3},
+    {"wav/float64_stereo_general", WavEncoding::ieee_float, 64, 2},
+};
+
+std::vector<std::uint8_t> wav_frames_of(const WavBench& b) {
+  std::ifstream in(VORNIK_EXAMPLE, std::ios::binary);
+  const std::vector<char> speech{std::istreambuf_iterator<char>(in), {}};
+  const std::size_t width = b.bits / 8u;
+  std::vector<std::uint8_t> bytes;
+  std::uint32_t noise = 1;
+  for (std::size_t i = 0; i < FRAMES; ++i) {
+    for (std::size_t c = 0; c < b.channels; ++c) {
+      const auto top = static_cast<std::int8_t>(speech[(i + 3 * c) % speech.size()]);
+      noise = noise * 1664525u + 1013904223u;
+      if (b.encoding == WavEncoding::ieee_float) {
+        const double value = (top + static_cast<double>(noise >> 8) / 16777216.0) / 128.0;
+        std::uint64_t bits = 0;
+        if (width == 4) {
+          const auto narrow = static_cast<float>(value);
+          std::uint32_t bits32;
+          std::memcpy(&bits32, &narrow, sizeof bits32);
+          bits = bits32;
+        } else {
+          std::memcpy(&bits, &value, sizeof bits);
+        }
+        for (std::size_t k = 0; k < width; ++k) {
+          bytes.push_back(static_cast<std::uint8_t>(bits >> (8 * k)));
+        }
+      } else {
+        for (std::size_t k = 0; k + 1 < width; ++k) {
+          bytes.push_back(static_cast<std::uint8_t>(noise >> (8 * k)));
+        }
+        bytes.push_back(static_cast<std::uint8_t>(width == 1 ? top ^ 0x80 : top));
+      }
+    }
+  }
+  return bytes;
+}
+
+void wav_conversion(benchmark::State& state, const WavBench& b) {
+  WavLayout layout;
+  layout.encoding = b.encoding;
+  layout.bits = b.bits;
+  layout.channels = b.channels;
+  layout.block_align = static_cast<std::uint16_t>(b.channels * b.bits / 8);
+  const std::vector<std::uint8_t> frames = wav_frames_of(b);
+  std::vector<std::uint8_t> samples(FRAMES);
+  reset_frames();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(convert_frames(layout, frames.data(), frames.size(), samples.data()));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * FRAMES));
 }
 
 // The format Google Benchmark's own flag asks for, read before the library
@@ -195,12 +306,23 @@ class RatioReporter : public benchmark::BenchmarkReporter {
     for (const CpuPath path : ALL_CPU_PATHS) {
       ratio(std::string("transform/vornik_") + cpu_path_name(path), "transform/fftw");
     }
+    ratio("transform/vornik", "transform/fftw_tuned_avx512");
+    ratio("transform/vornik_avx2", "transform/fftw_tuned_avx2");
     ratio("block/vornik", "block/fftw");
-    ratio("block/vornik", "block/fftw_vector_loops");
     for (const CpuPath path : ALL_CPU_PATHS) {
-      ratio(std::string("block/vornik_") + cpu_path_name(path), "block/fftw");
+      const std::string name = cpu_path_name(path);
+      ratio("block/vornik_" + name, "block/fftw_" + name);
     }
+    ratio("block/vornik", "block/fftw_tuned_avx512");
+    ratio("block/vornik_avx2", "block/fftw_tuned_avx2");
     ratio("block/vornik_scalar", "block/vornik");
+    bool any_wav = false;
+    for (const WavBench& b : WAV_BENCHES) {
+      if (time(b.name) <= 0.0) continue;
+      if (!any_wav) std::fprintf(stderr, "WAV frames into samples, ns per frame:\n");
+      any_wav = true;
+      std::fprintf(stderr, "  %-24s   %.3f\n", b.name, time(b.name) / FRAMES);
+    }
   }
 
  private:
@@ -259,7 +381,36 @@ int main(int argc, char** argv) {
     const std::string name = std::string("transform/vornik_") + cpu_path_name(path);
     benchmark::RegisterBenchmark(name.c_str(), transform_on_path, path);
   }
-  benchmark::RegisterBenchmark("transform/fftw", transform_fftw);
+  // The peers: Debian's FFTW with the loops of the command's own path, and
+  // of each path; the tuned FFTWs where they are built, the AVX2 one with
+  // the AVX2 loops.
+  std::vector<Fftw> peers{linked_fftw(best)};
+  for (const CpuPath path : ALL_CPU_PATHS) {
+    if (!cpu_can_run(path)) continue;
+    peers.push_back(linked_fftw(path));
+    peers.back().name += std::string("_") + cpu_path_name(path);
+  }
+  bool tuned = false;
+  for (const CpuPath codelets : {CpuPath::avx2, CpuPath::avx512}) {
+    if (!cpu_can_run(codelets)) continue;
+    const std::string width = cpu_path_name(codelets);
+    const CpuPath loops = codelets == CpuPath::avx2 ? CpuPath::avx2 : best;
+    if (auto f = loaded_fftw("fftw_tuned_" + width, std::string(VORNIK_TUNED_FFTW) + "/" + width,
+                             loops)) {
+      peers.push_back(*f);
+      tuned = true;
+    }
+  }
+  if (!tuned) {
+    std::fprintf(stderr, "no tuned FFTW in %s: bench/build-tuned-fftw.sh builds one\n",
+                 VORNIK_TUNED_FFTW);
+  }
+  benchmark::RegisterBenchmark("transform/fftw", transform_fftw, peers.front());
+  for (const Fftw& f : peers) {
+    if (f.name.rfind("fftw_tuned", 0) == 0) {
+      benchmark::RegisterBenchmark(("transform/" + f.name).c_str(), transform_fftw, f);
+    }
+  }
   benchmark::RegisterBenchmark("transform/kissfft", transform_kissfft);
   benchmark::RegisterBenchmark("block/vornik", block_on_path, best);
   for (const CpuPath path : ALL_CPU_PATHS) {
@@ -267,8 +418,10 @@ int main(int argc, char** argv) {
     const std::string name = std::string("block/vornik_") + cpu_path_name(path);
     benchmark::RegisterBenchmark(name.c_str(), block_on_path, path);
   }
-  benchmark::RegisterBenchmark("block/fftw", block_fftw_on_path, CpuPath::scalar);
-  benchmark::RegisterBenchmark("block/fftw_vector_loops", block_fftw_on_path, best);
+  for (const Fftw& f : peers) {
+    benchmark::RegisterBenchmark(("block/" + f.name).c_str(), block_fftw, f);
+  }
+  for (const WavBench& b : WAV_BENCHES) benchmark::RegisterBenchmark(b.name, wav_conversion, b);
   if (auto shown = reporter_for(format)) {
     RatioReporter reporter(std::move(shown));
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -14,6 +14,7 @@
 
 #include "app/diagnostics.h"
 #include "app/help_text.h"
+#include "core/stages/cpu_path.h"
 #include "platform.h"
 #include "process.h"
 #include "wav_files.h"
@@ -252,8 +253,10 @@ TEST_F(Options, HelpAndVersionGoToStandardOutputWithStatusZero) {
     const Outcome o = run_vornik(words(args));
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.errors, "");
-    EXPECT_EQ(o.output, "vornik " VORNIK_VERSION "\n"
-                        "Copyright (c) 2026 the Vornik authors; released under the MIT licence.\n");
+    EXPECT_EQ(o.output, std::string("vornik " VORNIK_VERSION "\ncode path: ") +
+                            cpu_path_name(best_cpu_path()) +
+                            "\nCopyright (c) 2026 the Vornik authors; released under the MIT "
+                            "licence.\n");
   }
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"s.raw"});
 }

@@ -70,42 +70,59 @@ std::uint8_t narrow(std::int32_t wide) {
   return static_cast<std::uint8_t>(static_cast<std::int8_t>(rounded));
 }
 
-// The mean of two, rounded half away from zero; it always fits 32 bits.
-std::int32_t mean_of_two(std::int64_t sum) {
-  return static_cast<std::int32_t>(sum >= 0 ? (sum + 1) / 2 : -((1 - sum) / 2));
-}
-
-// Whole frames of one encoding of `width` bytes a sample; mono and stereo
-// have loops of their own, as nearly every WAV is one or the other, which
-// the compiler can turn into vector code.
+// Any encoding and any number of channels: each frame's wide samples summed
+// and their mean narrowed. The loops below give the same samples for the
+// layouts nearly every WAV has.
 template <std::size_t width, std::int32_t (*sample)(const std::uint8_t*)>
-void whole_frames(const std::uint8_t* from, std::size_t frames, std::uint16_t channels,
-                  std::uint8_t* to) {
-  if (channels == 1) {
-    for (std::size_t i = 0; i < frames; ++i) to[i] = narrow(sample(from + i * width));
-  } else if (channels == 2) {
-    for (std::size_t i = 0; i < frames; ++i) {
-      const std::uint8_t* f = from + 2 * i * width;
-      to[i] = narrow(mean_of_two(std::int64_t{sample(f)} + sample(f + width)));
+void general_frames(const std::uint8_t* from, std::size_t frames, std::uint16_t channels,
+                    std::uint8_t* to) {
+  if (channels == 2) {  // a constant count, so the mean takes no division
+    for (std::size_t i = 0; i < frames; ++i, from += 2 * width) {
+      const std::int64_t sum = std::int64_t{sample(from)} + sample(from + width);
+      to[i] = static_cast<std::uint8_t>(mono_sample(sum, 2));
     }
-  } else {
-    for (std::size_t i = 0; i < frames; ++i, from += channels * width) {
-      std::int64_t sum = 0;
-      for (std::size_t c = 0; c < channels; ++c) sum += sample(from + c * width);
-      to[i] = static_cast<std::uint8_t>(mono_sample(sum, channels));
-    }
+    return;
+  }
+  for (std::size_t i = 0; i < frames; ++i, from += channels * width) {
+    std::int64_t sum = 0;
+    for (std::size_t c = 0; c < channels; ++c) sum += sample(from + c * width);
+    to[i] = static_cast<std::uint8_t>(mono_sample(sum, channels));
   }
 }
 
-// 16-bit mono, the most common recording: the same as narrow(s << 16), that
-// is (s + 128) >> 8 held at 127 from 32640 up, worked on the two bytes so the
-// compiler can use byte lanes: the high byte, plus one when the low byte is
-// 128 or more, unless the high byte is already 127.
-void pcm16_mono_frames(const std::uint8_t* from, std::size_t frames, std::uint8_t* to) {
+// Each encoding's reader of one sample and its general loop over frames:
+// the one place that tells the encodings apart.
+struct EncodingCode {
+  std::int32_t (*sample)(const std::uint8_t* bytes);
+  void (*frames)(const std::uint8_t* from, std::size_t frames, std::uint16_t channels,
+                 std::uint8_t* to);
+};
+
+template <std::size_t width, std::int32_t (*sample)(const std::uint8_t*)>
+constexpr EncodingCode CODE{sample, general_frames<width, sample>};
+
+const EncodingCode& code_of(const WavLayout& layout) {
+  if (layout.encoding == WavEncoding::ieee_float) {
+    return layout.bits == 32 ? CODE<4, f32_sample> : CODE<8, f64_sample>;
+  }
+  switch (layout.bits) {
+    case 8: return CODE<1, u8_sample>;
+    case 16: return CODE<2, s16_sample>;
+    case 24: return CODE<3, s24_sample>;
+    default: return CODE<4, s32_sample>;
+  }
+}
+
+// Integer mono of 16, 24 or 32 bits: narrow() of the sample moved to the top
+// bits only looks at its two top bytes. It is the high byte, plus one when
+// the byte below it is 128 or more, unless the high byte is already 127;
+// worked on bytes, so the compiler can use byte lanes.
+template <std::size_t width>
+void integer_mono_frames(const std::uint8_t* from, std::size_t frames, std::uint8_t* to) {
   for (std::size_t i = 0; i < frames; ++i) {
-    const std::uint8_t low = from[2 * i];
-    const std::uint8_t high = from[2 * i + 1];
-    const std::uint8_t carry = high != 0x7f ? static_cast<std::uint8_t>(low >> 7) : 0;
+    const std::uint8_t below = from[width * i + width - 2];
+    const std::uint8_t high = from[width * i + width - 1];
+    const std::uint8_t carry = high != 0x7f ? static_cast<std::uint8_t>(below >> 7) : 0;
     to[i] = static_cast<std::uint8_t>(high + carry);
   }
 }
@@ -115,23 +132,113 @@ void pcm8_mono_frames(const std::uint8_t* from, std::size_t frames, std::uint8_t
   for (std::size_t i = 0; i < frames; ++i) to[i] = static_cast<std::uint8_t>(from[i] ^ 0x80);
 }
 
+// The two samples of an integer stereo frame, as signed values of their own
+// width.
+std::int32_t s16_value(const std::uint8_t* b) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(b[0] | (b[1] << 8)));
+}
+std::int32_t s24_value(const std::uint8_t* b) { return s24_sample(b) >> 8; }
+
+// Unsigned 8-bit stereo: with a and b the bytes, the mean of a - 128 and
+// b - 128 narrowed is (a - 128 + b - 128 + 1) >> 1, that is the bytes' mean
+// rounded up, less 128; it never exceeds 127. Written on the unsigned bytes:
+// GCC 12 for ARM64 gets the same sum of signed values wrong in vector code.
+void pcm8_stereo_frames(const std::uint8_t* from, std::size_t frames, std::uint8_t* to) {
+  for (std::size_t i = 0; i < frames; ++i) {
+    const unsigned mean = (from[2 * i] + from[2 * i + 1] + 1u) >> 1;
+    to[i] = static_cast<std::uint8_t>(mean ^ 0x80u);
+  }
+}
+
+// Integer stereo of n = 16 or 24 bits. The wide samples a << s and b << s
+// (s = 32 - n) sum to an even number, so their mean (a + b) << (s - 1) is
+// exact, and narrowing it is (a + b + 2^(n - 8)) >> (n - 7), held at 127:
+// all in 32 bits, with no rounding of the mean left to do.
+template <std::size_t width, std::int32_t (*value)(const std::uint8_t*)>
+void integer_stereo_frames(const std::uint8_t* from, std::size_t frames, std::uint8_t* to) {
+  constexpr std::size_t bits = 8 * width;
+  constexpr std::int32_t half = std::int32_t{1} << (bits - 8);
+  for (std::size_t i = 0; i < frames; ++i) {
+    const std::uint8_t* f = from + 2 * width * i;
+    const std::int32_t mean = (value(f) + value(f + width) + half) >> (bits - 7);
+    to[i] = static_cast<std::uint8_t>(static_cast<std::int8_t>(std::min(mean, 127)));
+  }
+}
+
+// A 32-bit float sample's wide value as from_float32 gives it, in float
+// arithmetic the compiler can keep in vector lanes: times 2^31 the float is
+// exact (a power of two; a value too large for it becomes infinite, which
+// clips the same), so its comparisons and its truncation are those of the
+// double.
+std::int32_t float32_wide(const std::uint8_t* b) {
+  const auto bits = static_cast<std::uint32_t>(s32_sample(b));
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  constexpr float SCALE = 2147483648.0f;
+  constexpr float BELOW_SCALE = 2147483520.0f;  // the float next below 2^31
+  const float wide = value * SCALE;
+  // Held within the int32 range first (a NaN becomes -2^31), then the ends
+  // and the NaN put right, all as selects.
+  const auto truncated = static_cast<std::int32_t>(std::min(std::max(-SCALE, wide), BELOW_SCALE));
+  const std::int32_t clipped = wide >= SCALE ? WIDE_MAX : truncated;
+  return wide != wide ? 0 : clipped;
+}
+
+void float32_mono_frames(const std::uint8_t* from, std::size_t frames, std::uint8_t* to) {
+  for (std::size_t i = 0; i < frames; ++i) to[i] = narrow(float32_wide(from + 4 * i));
+}
+
+// The mean of two wide samples, rounded half away from zero, narrowed: what
+// mono_sample(a + b, 2) gives, in 32 bits. With a = 2p + i and b = 2q + j
+// (i, j the low bits), the mean is p + q, plus one when both are odd, plus
+// one more when one of them is and p + q is not negative.
+std::uint8_t narrow_mean_of_two(std::int32_t a, std::int32_t b) {
+  const std::int32_t halves = (a >> 1) + (b >> 1);
+  const std::int32_t odd_a = a & 1;
+  const std::int32_t odd_b = b & 1;
+  const std::int32_t mean =
+      halves + (odd_a & odd_b) + ((odd_a ^ odd_b) & static_cast<std::int32_t>(halves >= 0));
+  return narrow(mean);
+}
+
+template <std::int32_t (*sample)(const std::uint8_t*)>
+void wide_stereo_frames(const std::uint8_t* from, std::size_t frames, std::uint8_t* to) {
+  for (std::size_t i = 0; i < frames; ++i) {
+    to[i] = narrow_mean_of_two(sample(from + 8 * i), sample(from + 8 * i + 4));
+  }
+}
+
+// The layouts with a loop of their own; every other goes the general way.
+using FrameLoop = void (*)(const std::uint8_t* from, std::size_t frames, std::uint8_t* to);
+
+struct DirectLoop {
+  WavEncoding encoding;
+  std::uint16_t bits;
+  std::uint16_t channels;
+  FrameLoop loop;
+};
+
+constexpr DirectLoop DIRECT_LOOPS[] = {
+    {WavEncoding::pcm, 8, 1, pcm8_mono_frames},
+    {WavEncoding::pcm, 8, 2, pcm8_stereo_frames},
+    {WavEncoding::pcm, 16, 1, integer_mono_frames<2>},
+    {WavEncoding::pcm, 16, 2, integer_stereo_frames<2, s16_value>},
+    {WavEncoding::pcm, 24, 1, integer_mono_frames<3>},
+    {WavEncoding::pcm, 24, 2, integer_stereo_frames<3, s24_value>},
+    {WavEncoding::pcm, 32, 1, integer_mono_frames<4>},
+    {WavEncoding::pcm, 32, 2, wide_stereo_frames<s32_sample>},
+    {WavEncoding::ieee_float, 32, 1, float32_mono_frames},
+    {WavEncoding::ieee_float, 32, 2, wide_stereo_frames<float32_wide>},
+};
+
 void convert_whole_frames(const WavLayout& layout, const std::uint8_t* from, std::size_t frames,
                           std::uint8_t* to) {
-  const std::uint16_t channels = layout.channels;
-  if (layout.encoding == WavEncoding::pcm && channels == 1 && layout.bits <= 16) {
-    return layout.bits == 8 ? pcm8_mono_frames(from, frames, to)
-                            : pcm16_mono_frames(from, frames, to);
+  for (const DirectLoop& d : DIRECT_LOOPS) {
+    if (d.encoding == layout.encoding && d.bits == layout.bits && d.channels == layout.channels) {
+      return d.loop(from, frames, to);
+    }
   }
-  if (layout.encoding == WavEncoding::ieee_float) {
-    if (layout.bits == 32) return whole_frames<4, f32_sample>(from, frames, channels, to);
-    return whole_frames<8, f64_sample>(from, frames, channels, to);
-  }
-  switch (layout.bits) {
-    case 8: return whole_frames<1, u8_sample>(from, frames, channels, to);
-    case 16: return whole_frames<2, s16_sample>(from, frames, channels, to);
-    case 24: return whole_frames<3, s24_sample>(from, frames, channels, to);
-    default: return whole_frames<4, s32_sample>(from, frames, channels, to);
-  }
+  code_of(layout).frames(from, frames, layout.channels, to);
 }
 
 // Takes bytes into the frame in progress, up to the end of one sample; a
@@ -157,15 +264,7 @@ void take_into_frame(const WavLayout& layout, const std::uint8_t*& from, std::si
 }  // namespace
 
 std::int32_t wide_sample(const WavLayout& layout, const std::uint8_t* bytes) {
-  if (layout.encoding == WavEncoding::ieee_float) {
-    return layout.bits == 32 ? f32_sample(bytes) : f64_sample(bytes);
-  }
-  switch (layout.bits) {
-    case 8: return u8_sample(bytes);
-    case 16: return s16_sample(bytes);
-    case 24: return s24_sample(bytes);
-    default: return s32_sample(bytes);
-  }
+  return code_of(layout).sample(bytes);
 }
 
 std::int8_t mono_sample(std::int64_t sum, std::uint16_t channels) {

@@ -24,19 +24,29 @@ struct WideUnits {
   bool avx512f;
 };
 
-WideUnits wide_units() {
+WideUnits ask_wide_units() {
   unsigned eax = 0;
   unsigned ebx = 0;
   unsigned ecx = 0;
   unsigned edx = 0;
-  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0 || (ecx & bit_OSXSAVE) == 0) return {};
+  const unsigned top_leaf = __get_cpuid_max(0, nullptr);
+  if (top_leaf < 7) return {};
+  __cpuid(1, eax, ebx, ecx, edx);
+  if ((ecx & bit_OSXSAVE) == 0) return {};
   unsigned xcr0 = 0;
   unsigned xcr0_high = 0;
   __asm__("xgetbv" : "=a"(xcr0), "=d"(xcr0_high) : "c"(0));
   const bool ymm_saved = (xcr0 & 0x06u) == 0x06u;
   const bool zmm_saved = (xcr0 & 0xe6u) == 0xe6u;
-  if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return {};
+  __cpuid_count(7, 0, eax, ebx, ecx, edx);
   return {ymm_saved && (ebx & bit_AVX2) != 0, zmm_saved && (ebx & bit_AVX512F) != 0};
+}
+
+// Asked once: in a virtual machine every CPUID traps to the host, which
+// takes microseconds, and start-up is most of a short sample's run.
+WideUnits wide_units() {
+  static const WideUnits units = ask_wide_units();
+  return units;
 }
 #endif
 
