@@ -8,6 +8,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -129,13 +130,24 @@ TEST_F(Fault, InjectedFailureLosesNothing) {
       {"a rename that fails",
        "-e trace=rename,renameat,renameat2 -e inject=rename,renameat,renameat2:error=EXDEV",
        "cannot replace destination \"out.raw\": Invalid cross-device link"},
+      // The destination's close is the last before its new file is linked
+      // or renamed: counted in a run into a copy of out.raw.
+      {"a close of the destination that fails",
+       "-e trace=close -e inject=close:error=EIO:when=$(closes_before_rename)",
+       "cannot close destination \"out.raw\": Input/output error"},
   };
+  const std::string closes_before_rename =
+      "closes_before_rename() { { [ ! -e out.raw ] || cp -p out.raw probe.raw; } && "
+      "timeout -k 5 60 strace -f -qq -o closes.log -e trace=close,linkat,rename,renameat,"
+      "renameat2 \"$VORNIK\" in.raw probe.raw 400 14 9 1 && "
+      "awk '/(linkat|rename)/ { print n; exit } /close\\(/ { n++ }' closes.log; "
+      "rm -f closes.log probe.raw; }; ";
   for (const auto& row : rows) {
     for (const bool had_old : {true, false}) {
       if (had_old) write_file(dest_path, old_dest);
-      const Outcome outcome =
-          shell(std::string(NO_LEAK_CHECK) + "timeout 60 strace -f -qq -o /dev/null " +
-                row.strace + " \"$VORNIK\" in.raw out.raw 400 14 9 1");
+      const Outcome outcome = shell(closes_before_rename + NO_LEAK_CHECK +
+                                    "timeout -k 5 60 strace -f -qq -o /dev/null " + row.strace +
+                                    " \"$VORNIK\" in.raw out.raw 400 14 9 1");
       EXPECT_EQ(outcome.status, 255) << row.what << ": " << outcome.errors;
       EXPECT_NE(outcome.errors.find(row.says), std::string::npos) << row.what << outcome.errors;
       expect_nothing_lost(had_old, row.what);
@@ -144,12 +156,56 @@ TEST_F(Fault, InjectedFailureLosesNothing) {
   }
 }
 
+// A signal that arrives while the new file is being put in place (sent by
+// strace as the call begins, so held until it returns): the rename
+// succeeds, so the run has, and its status says so; the destination holds
+// the whole new output and the folder nothing else. Signals that a caller
+// rarely ignores, so that each row can fail.
+TEST_F(Fault, SignalInsideTheRenameEndsAsTheFileSays) {
+  SKIP_ON_WINDOWS("no strace");
+  if (VORNIK_EMULATED) GTEST_SKIP() << "strace would see the emulator's system calls";
+  if (run_shell("command -v strace >/dev/null").status != 0) GTEST_SKIP() << "no strace";
+  ASSERT_EQ(run_to(dir / "expected.raw"), 0);
+  const std::string expected = read_file(dir / "expected.raw");
+  fs::remove(dir / "expected.raw");
+  const struct {
+    const char* what;
+    const char* strace;
+  } rows[] = {
+      {"SIGTERM inside the rename",
+       "-e trace=rename,renameat,renameat2 -e inject=rename,renameat,renameat2:signal=TERM"},
+      {"SIGALRM inside the rename",
+       "-e trace=rename,renameat,renameat2 -e inject=rename,renameat,renameat2:signal=ALRM"},
+      {"SIGUSR2 inside the link of the unnamed new file",
+       "-e trace=linkat -e inject=linkat:signal=USR2"},
+      {"SIGUSR1 inside the rename", "-e trace=renameat -e inject=renameat:signal=USR1"},
+  };
+  for (const auto& row : rows) {
+    for (const bool had_old : {true, false}) {
+      if (had_old) write_file(dest_path, old_dest);
+      const Outcome outcome =
+          shell(std::string(NO_LEAK_CHECK) + "timeout -k 5 60 strace -f -qq -o /dev/null " +
+                row.strace + " \"$VORNIK\" in.raw out.raw 400 14 9 1");
+      EXPECT_EQ(outcome.status, 0) << row.what << ": " << outcome.errors;
+      EXPECT_TRUE(read_file(dest_path) == expected) << row.what << ": not the new output";
+      EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"in.raw", "out.raw"}))
+          << row.what;
+      fs::remove(dest_path);
+    }
+  }
+}
+
 #ifndef _WIN32
+// The signals at their defaults in the command, whatever this test program
+// does with them: those that end a process.
+constexpr int ENDING_SIGNALS[] = {SIGINT,  SIGTERM, SIGHUP,  SIGPIPE, SIGXFSZ,
+                                  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM};
+
 // Starts the command reading a pipe into out.raw, feeds it a few blocks,
-// waits (10 s at most) until its new file is in the folder, then sends it
-// `signal_number`. Its exit status, 128 + the signal's number when the
-// signal ended it.
-int stopped_run(const fs::path& folder, int signal_number, std::size_t names_before) {
+// waits (10 s at most) until it has read them all, by which time its
+// destination is open and it waits for more, then sends it `signal_number`.
+// Its exit status, 128 + the signal's number when the signal ended it.
+int stopped_run(const fs::path& folder, int signal_number) {
   int feed[2];
   if (pipe(feed) != 0) return -1;
   posix_spawn_file_actions_t actions;
@@ -164,7 +220,7 @@ int stopped_run(const fs::path& folder, int signal_number, std::size_t names_bef
   posix_spawnattr_init(&attributes);
   sigset_t defaults;
   sigemptyset(&defaults);
-  for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) sigaddset(&defaults, s);
+  for (const int s : ENDING_SIGNALS) sigaddset(&defaults, s);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   sigset_t none;
   sigemptyset(&none);
@@ -186,21 +242,38 @@ int stopped_run(const fs::path& folder, int signal_number, std::size_t names_bef
   const std::string blocks = noise(3 * BLOCK_BYTES, 7);
   const bool fed = write(feed[1], blocks.data(), blocks.size()) ==
                    static_cast<ssize_t>(blocks.size());
-  for (int waited = 0; waited < 1000 && names_in(folder).size() <= names_before; ++waited) {
+  int unread = -1;
+  for (int waited = 0; waited < 1000 && (ioctl(feed[1], FIONREAD, &unread) != 0 || unread > 0);
+       ++waited) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_TRUE(fed);
-  EXPECT_GT(names_in(folder).size(), names_before) << "no new file appeared";
+  EXPECT_EQ(unread, 0) << "the command did not read what it was fed";
   kill(pid, signal_number);
   int status = 0;
   waitpid(pid, &status, 0);
   close(feed[1]);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
+
+// Whether the file system of `folder` makes files with no name (Linux's
+// O_TMPFILE), which even a kill cannot leave behind.
+bool makes_unnamed_files(const fs::path& folder) {
+#ifdef O_TMPFILE
+  const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+#else
+  static_cast<void>(folder);
+  return false;
+#endif
+}
 #endif
 
 // A run stopped by a signal while it writes: the new file goes, the old
-// destination stays whole, and the status is the signal's.
+// destination stays whole, and the status is the signal's. Every signal
+// that ends a process by default, and a kill where the new file has no name.
 TEST_F(Fault, StopSignalLosesNothing) {
 #ifdef _WIN32
   GTEST_SKIP() << "not on Windows: no POSIX signals to send";
@@ -208,15 +281,18 @@ TEST_F(Fault, StopSignalLosesNothing) {
   const struct {
     const char* name;
     int number;
-  } rows[] = {{"SIGINT", SIGINT},
-              {"SIGTERM", SIGTERM},
-              {"SIGHUP", SIGHUP},
-              {"SIGPIPE", SIGPIPE},
-              {"SIGXFSZ", SIGXFSZ}};
+  } rows[] = {{"SIGINT", SIGINT},   {"SIGTERM", SIGTERM},     {"SIGHUP", SIGHUP},
+              {"SIGPIPE", SIGPIPE}, {"SIGXFSZ", SIGXFSZ},     {"SIGQUIT", SIGQUIT},
+              {"SIGUSR1", SIGUSR1}, {"SIGUSR2", SIGUSR2},     {"SIGALRM", SIGALRM},
+              {"SIGVTALRM", SIGVTALRM}, {"SIGKILL", SIGKILL}};
   for (const auto& row : rows) {
+    if (row.number == SIGKILL && !makes_unnamed_files(dir.path())) {
+      std::cout << "skipped as this file system makes no unnamed file: " << row.name << "\n";
+      continue;
+    }
     for (const bool had_old : {true, false}) {
       if (had_old) write_file(dest_path, old_dest);
-      const int status = stopped_run(dir.path(), row.number, names_in(dir.path()).size());
+      const int status = stopped_run(dir.path(), row.number);
       EXPECT_EQ(status, 128 + row.number) << row.name;
       expect_nothing_lost(had_old, row.name);
       fs::remove(dest_path);
@@ -225,9 +301,10 @@ TEST_F(Fault, StopSignalLosesNothing) {
 #endif
 }
 
-// Runs into one destination at the same time: each replaces it whole, so
-// what is left is one run's output, never a mix. Each reads a pipe that
-// pauses half way, so that all four are writing at once.
+// Runs into one destination at the same time: each replaces it whole, or,
+// where it is written in place (it has another hard link), each waits for
+// the one before, so what is left is one run's output, never a mix. Each
+// reads a pipe that pauses half way, so that all four are writing at once.
 TEST_F(Fault, ConcurrentRunsLeaveOneWholeOutput) {
   SKIP_ON_WINDOWS("no POSIX shell to start the runs together");
   write_file(source_path, noise(60 * BLOCK_BYTES, 9));
@@ -240,15 +317,28 @@ TEST_F(Fault, ConcurrentRunsLeaveOneWholeOutput) {
     outputs.push_back(read_file(dir / "one.raw"));
   }
   fs::remove(dir / "one.raw");
-  write_file(dest_path, old_dest);
-  const Outcome outcome = shell(
-      "for d in 3 9 17 32; do { head -c 100000 in.raw; sleep 0.5; tail -c +100001 in.raw; } | "
-      "timeout 60 \"$VORNIK\" - out.raw 400 14 $d 1 & pids=\"$pids $!\"; done; "
-      "st=0; for p in $pids; do wait $p || st=1; done; exit $st");
-  EXPECT_EQ(outcome.status, 0) << outcome.errors;
-  EXPECT_NE(std::find(outputs.begin(), outputs.end(), read_file(dest_path)), outputs.end())
-      << "not the whole output of one run";
-  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"in.raw", "out.raw"}));
+  const struct {
+    const char* what;
+    const char* setup;
+    std::vector<std::string> names;  // what the folder holds afterwards
+  } rows[] = {
+      {"replaced", ":", {"in.raw", "out.raw"}},
+      {"written in place", "ln out.raw hard.raw", {"hard.raw", "in.raw", "out.raw"}},
+  };
+  for (const auto& row : rows) {
+    write_file(dest_path, old_dest);
+    const Outcome outcome = shell(
+        std::string(row.setup) +
+        " && for d in 3 9 17 32; do { head -c 100000 in.raw; sleep 0.5; tail -c +100001 in.raw; "
+        "} | timeout -k 5 60 \"$VORNIK\" - out.raw 400 14 $d 1 & pids=\"$pids $!\"; done; "
+        "st=0; for p in $pids; do wait $p || st=1; done; exit $st");
+    EXPECT_EQ(outcome.status, 0) << row.what << ": " << outcome.errors;
+    EXPECT_NE(std::find(outputs.begin(), outputs.end(), read_file(dest_path)), outputs.end())
+        << row.what << ": not the whole output of one run";
+    EXPECT_EQ(names_in(dir.path()), row.names) << row.what;
+    fs::remove(dest_path);
+    fs::remove(dir / "hard.raw");
+  }
 }
 
 // What others see of a replaced file stays: its mode, owner and group, and a
@@ -293,16 +383,38 @@ TEST_F(Fault, ReplacingKeepsWhatOthersSee) {
   }
 }
 
-// A name as long as a folder takes: the new file's name, made from it, must
-// fit too.
+// A name as long as a folder takes, and a path as long as the system opens
+// (a shell's ">" writes one of 4095 bytes): the new file, made beside it,
+// must be made and put in place too, with an old destination and without.
 TEST_F(Fault, LongestNameIsReplaced) {
   SKIP_ON_WINDOWS("paths there are limited far below a long file name");
-  const fs::path dest = dir / std::string(255, 'n');
-  write_file(dest, old_dest);
   ASSERT_EQ(run_to(dir / "expected.raw"), 0);
-  EXPECT_EQ(run_to(dest), 0);
-  EXPECT_TRUE(read_file(dest) == read_file(dir / "expected.raw")) << "not the expected output";
-  EXPECT_EQ(names_in(dir.path()).size(), 3u);
+  const std::string expected = read_file(dir / "expected.raw");
+  fs::remove(dir / "expected.raw");
+  for (const std::size_t path_bytes : {0u, 4081u, 4095u}) {
+    // Folders of 200 characters, then one that leaves a short last name,
+    // so that a new name spelt from the whole path would not fit.
+    fs::path folder = dir.path();
+    std::string name(255, 'n');
+    if (path_bytes != 0) {
+      fs::remove_all(dir / std::string(200, 'f'));
+      const auto left = [&] { return path_bytes - folder.string().size() - 1; };
+      while (left() > 221) folder /= std::string(200, 'f');
+      if (left() > 22) folder /= std::string(left() - 21, 'f');
+      fs::create_directories(folder);
+      name.assign(left(), 'n');
+    }
+    const fs::path dest = folder / name;
+    ASSERT_EQ(dest.string().size(), path_bytes == 0 ? dest.string().size() : path_bytes);
+    for (const bool had_old : {true, false}) {
+      if (had_old) write_file(dest, old_dest);
+      EXPECT_EQ(run_to(dest), 0) << dest.string().size() << " bytes";
+      EXPECT_TRUE(read_file(dest) == expected) << dest.string().size() << " bytes: not the output";
+      EXPECT_EQ(names_in(folder).size(), folder == dir.path() ? 2u : 1u)
+          << dest.string().size() << " bytes: something left beside it";
+      fs::remove(dest);
+    }
+  }
 }
 
 // An owner or group that cannot be kept (here: the change refused by strace,
