@@ -355,6 +355,7 @@ TEST_F(Fault, ReplacingKeepsWhatOthersSee) {
     const char* dest;   // the command's destination
     const char* check;  // a shell test that must hold afterwards
     bool root_only;
+    bool acl = false;  // needs setfacl, and a file system with access lists
   } rows[] = {
       {"a mode", "printf old > out.raw && chmod 604 out.raw", "out.raw",
        "[ \"$(stat -c %a out.raw)\" = 604 ]", false},
@@ -367,10 +368,29 @@ TEST_F(Fault, ReplacingKeepsWhatOthersSee) {
        "out.raw", "cmp -s out.raw hard.raw && [ \"$(stat -c %h out.raw)\" = 2 ]", false},
       {"another owner and group", "printf old > out.raw && chown 12345:23456 out.raw", "out.raw",
        "[ \"$(stat -c %u:%g out.raw)\" = 12345:23456 ]", true},
+      // The group may read only, another user may write: neither changes.
+      {"an access list",
+       "printf old > out.raw && setfacl -m u:12345:rw,g::r,m::rw out.raw && "
+       "getfacl -cp out.raw > acl.before",
+       "out.raw", "[ \"$(getfacl -cp out.raw)\" = \"$(cat acl.before)\" ]", false, true},
+      // What the folder would give a new file does not widen the old one.
+      {"no access list in a folder that gives one",
+       "setfacl -d -m u:12345:rw . && printf old > out.raw && setfacl -b out.raw && "
+       "chmod 600 out.raw",
+       "out.raw",
+       "[ -z \"$(getfacl -cps out.raw)\" ] && [ \"$(stat -c %a out.raw)\" = 600 ] && "
+       "setfacl -k .",
+       false, true},
   };
+  const bool has_acl = on_path("setfacl") && on_path("getfacl");
   for (const auto& row : rows) {
     if (row.root_only && !running_as_root()) {
       std::cout << "skipped as only root may give a file away: " << row.what << "\n";
+      continue;
+    }
+    if (row.acl && !has_acl) {
+      std::cout << "skipped as setfacl and getfacl (package acl) are not here: " << row.what
+                << "\n";
       continue;
     }
     ASSERT_EQ(shell(row.setup).status, 0) << row.what;
@@ -378,7 +398,9 @@ TEST_F(Fault, ReplacingKeepsWhatOthersSee) {
                                   row.dest + " 400 14 9 1 && " + row.check);
     EXPECT_EQ(outcome.status, 0) << row.what << ": " << outcome.errors;
     EXPECT_TRUE(read_file(dest_path) == expected) << row.what << ": not the expected output";
-    for (const char* name : {"out.raw", "link.raw", "hard.raw"}) fs::remove(dir / name);
+    for (const char* name : {"out.raw", "link.raw", "hard.raw", "acl.before"}) {
+      fs::remove(dir / name);
+    }
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"in.raw"}) << row.what;
   }
 }
