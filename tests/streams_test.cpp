@@ -492,6 +492,47 @@ TEST_F(Streams, NonBlockingDescriptorsAreWaitedOn) {
   EXPECT_TRUE(received == expected_for(source)) << received.size() << " bytes received";
 }
 
+// A terminal as the source: what is typed, then one Ctrl-D, is the whole
+// source, however few bytes came before it (the first 12 tell a WAV from raw
+// samples). The end is typed once; should the command still run 30 s later,
+// a second one lets it end, and the test fails.
+TEST_F(Streams, TerminalSourceEndsAtOneEndOfFile) {
+  for (const std::string& typed :
+       std::vector<std::string>{"abc\n", "", std::string(10, 'x') + "\n", "a few words\n"}) {
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    const int typed_into = open(ptsname(terminal), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(typed_into, 0);
+    const int out = open((dir / "out.raw").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const pid_t pid = start_command({"-", "-", "400", "14", "9", "1"}, typed_into, out);
+    close(typed_into);
+    close(out);
+    ASSERT_GT(pid, 0);
+    const std::string keys = typed + "\x04";  // Ctrl-D: the terminal's end of file
+    EXPECT_EQ(write(terminal, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    int status = 0;
+    bool ended = false;
+    for (int waited = 0; waited < 300 && !ended; ++waited) {
+      ended = waitpid(pid, &status, WNOHANG) == pid;
+      if (!ended) poll(nullptr, 0, 100);
+    }
+    EXPECT_TRUE(ended) << typed.size() << " bytes typed: still reading after one end of file";
+    if (!ended) {
+      EXPECT_EQ(write(terminal, "\x04", 1), 1);
+      for (int waited = 0; waited < 100 && waitpid(pid, &status, WNOHANG) != pid; ++waited) {
+        poll(nullptr, 0, 100);
+      }
+      kill(pid, SIGKILL);  // nothing, when it has ended
+      waitpid(pid, &status, 0);
+    }
+    close(terminal);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_TRUE(read_file(dir / "out.raw") == expected_for(typed)) << typed.size() << " bytes";
+  }
+}
+
 // With no null device at all (a bare container or chroot), closed standard
 // descriptors are still filled with something that holds no sample.
 TEST_F(Streams, ClosedDescriptorsWithNoNullDeviceNeverHoldASampleFile) {
