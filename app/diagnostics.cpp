@@ -44,9 +44,14 @@ void escape(std::string& out, unsigned char byte) {
   out += escaped;
 }
 
+bool messages_dropped = false;
+
 }  // namespace
 
+void drop_messages() { messages_dropped = true; }
+
 void report(std::string_view message) {
+  if (messages_dropped) return;
   std::string line = "vornik: ";
   line += message;
   line += '\n';

@@ -11,6 +11,10 @@
 // dropped: it never ends the run.
 void report(std::string_view message);
 
+// From now on, messages are dropped: standard error writes into the
+// destination, where a message would become part of the output.
+void drop_messages();
+
 // Reports "<what> "<arg>": <why>" (the argument quoted) and returns false,
 // for a failure the run ends on.
 bool report_about(std::string_view what, std::string_view arg, std::string_view why);
