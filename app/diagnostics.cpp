@@ -99,4 +99,10 @@ std::string quoted(std::string_view text) {
   return out;
 }
 
+bool prints_as_is(std::string_view text) {
+  std::size_t marks = 0;
+  for (const char c : text) marks += c == '"' || c == '\\' ? 1 : 0;
+  return quoted(text).size() == text.size() + marks + 2;
+}
+
 std::string error_text(int error) { return std::strerror(error); }

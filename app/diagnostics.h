@@ -26,5 +26,9 @@ bool report_about(std::string_view what, std::string_view arg, std::string_view 
 // each byte.
 std::string quoted(std::string_view text);
 
+// True when quoted() escapes nothing in `text` but quotes and backslashes:
+// the text prints as it is.
+bool prints_as_is(std::string_view text);
+
 // The system's own text for an error number.
 std::string error_text(int error);

@@ -8,6 +8,7 @@
 #include "app/ends.h"
 #include "core/formats/source_format.h"
 #include "core/io/sample_io.h"
+#include "system/shell_word.h"
 
 namespace {
 
@@ -30,12 +31,18 @@ void measure() {
   length = length_known ? static_cast<std::uint64_t>(end - at) : 0;
 }
 
-// The sox command that turns the source into a WAV the command reads. The
-// type is named, as sox would otherwise go by the name's extension.
+// The sox command that turns the source into a WAV the command reads, to be
+// pasted into a shell as it stands: the name is one word there, which runs
+// nothing. The type is named, as sox would otherwise go by the name's
+// extension. A name that would not print as it is (quoted() escapes it) is
+// left out, as the line must stay one line of plain text.
 std::string sox_advice(const char* arg, const char* sox_type) {
-  const std::string source = std::string(arg) == "-" ? "-" : quoted(arg);
+  const std::string_view name(arg);
+  const bool shown = name == "-" || prints_as_is(name);
+  const std::string source = name == "-" ? "-" : shown ? shell_word(name) : "SOURCE";
   return std::string("; convert it with sox first: sox -t ") + sox_type + " " + source +
-         " -e signed-integer -b 16 converted.wav";
+         " -e signed-integer -b 16 converted.wav" +
+         (shown ? "" : ", SOURCE being the source named above");
 }
 
 // Why the source's format cannot be read, or "" when it can.

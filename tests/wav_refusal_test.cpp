@@ -48,12 +48,19 @@ void expect_refused(const Outcome& outcome, const std::string& shown_name,
   }
 }
 
+// How the advice quotes a name for the shell it is pasted into.
+#ifdef _WIN32
+#define SHELL_QUOTE "\""
+#else
+#define SHELL_QUOTE "'"
+#endif
+
 std::vector<Row> refused_rows() {
   const std::string convert = "convert it with sox first: sox -t ";
   return {
       {"A-law", riff(chunk("fmt ", fmt_body({6, 1, 8000, 8})) + chunk("data", "abcd")),
-       {"A-law", "convert it with sox first: sox -t wav \"", "in.wav\" -e signed-integer -b 16 "
-        "converted.wav"}},
+       {"A-law", "convert it with sox first: sox -t wav " SHELL_QUOTE,
+        "in.wav" SHELL_QUOTE " -e signed-integer -b 16 converted.wav"}},
       {"u-law", riff(chunk("fmt ", fmt_body({7, 1, 8000, 8})) + chunk("data", "abcd")),
        {"u-law", convert}},
       {"MS ADPCM", riff(chunk("fmt ", fmt_body({2, 1, 8000, 4, 256})) + chunk("data", "abcd")),
@@ -188,6 +195,40 @@ TEST(WavRefusal, TheAdvisedSoxCommandConvertsEachContainer) {
     const Outcome converted = run_shell("cd " + shell_word(dir.path()) + " || exit 1; " + advice +
                                         " && \"$VORNIK\" converted.wav o.wav 400 14 9 1");
     EXPECT_EQ(converted.status, 0) << advice << ": " << converted.errors;
+  }
+}
+
+// The advised sox command, pasted into the shell as it stands, converts a
+// source of any name and runs nothing the name holds.
+TEST(WavRefusal, TheAdvisedSoxCommandRunsNothingTheNameHolds) {
+  SKIP_ON_WINDOWS("no POSIX shell to run sox in");
+  TempDir dir;
+  const std::string names[] = {"take$(touch ran).flac", "take`touch ran`.flac",
+                               "it's \"quoted\".flac", "two  words .flac",
+                               "*.flac",                "-leading.flac",
+                               "a'$(touch ran)'b.flac", "back\\slash.flac"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(run_shell("cd " + shell_word(dir.path()) + " && sox -n -r 8000 -c 1 -t flac " +
+                        shell_word(dir / name) + " synth 0.2 sine 300")
+                  .status,
+              0);
+    const Outcome refused =
+        run_shell("cd " + shell_word(dir.path()) + " && timeout -k 5 60 \"$VORNIK\" " +
+                  shell_word(name) + " o.wav 400 14 9 1");
+    const std::string marker = "convert it with sox first: ";
+    const std::size_t at = refused.errors.find(marker);
+    ASSERT_NE(at, std::string::npos) << refused.errors;
+    std::string advice = refused.errors.substr(at + marker.size());
+    advice.pop_back();  // the line's newline
+    const Outcome converted =
+        run_shell("cd " + shell_word(dir.path()) + " || exit 1; " + advice +
+                  " && timeout -k 5 60 \"$VORNIK\" converted.wav o.wav 400 14 9 1");
+    EXPECT_EQ(converted.status, 0) << advice << ": " << converted.errors;
+    EXPECT_FALSE(fs::exists(dir / "ran")) << advice << ": the name ran a command";
+    fs::remove(dir / "ran");
+    fs::remove(dir / "converted.wav");
+    fs::remove(dir / name);
   }
 }
 
