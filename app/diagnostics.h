@@ -22,8 +22,9 @@ bool report_about(std::string_view what, std::string_view arg, std::string_view 
 // The text between double quotes, so a name or argument can never break the
 // line, reach a terminal as a control, or print the same as another: a
 // quote or backslash gets a backslash before it; control characters (C0,
-// DEL, and C1 as UTF-8) and bytes that are not UTF-8 become \xNN, one for
-// each byte.
+// DEL, and C1 as UTF-8), characters that print as nothing or turn the text
+// around (zero-width, direction, U+FEFF, the soft hyphen) and bytes that are
+// not UTF-8 become \xNN, one for each byte.
 std::string quoted(std::string_view text);
 
 // True when quoted() escapes nothing in `text` but quotes and backslashes:

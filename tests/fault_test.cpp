@@ -138,8 +138,8 @@ TEST_F(Fault, InjectedFailureLosesNothing) {
   };
   const std::string closes_before_rename =
       "closes_before_rename() { { [ ! -e out.raw ] || cp -p out.raw probe.raw; } && "
-      NO_LEAK_CHECK "timeout -k 5 60 strace -f -qq -o closes.log -e trace=close,linkat,rename,renameat,"
-      "renameat2 \"$VORNIK\" in.raw probe.raw 400 14 9 1 && "
+      NO_LEAK_CHECK "timeout -k 5 60 strace -f -qq -o closes.log "
+      "-e trace=close,linkat,rename,renameat,renameat2 \"$VORNIK\" in.raw probe.raw 400 14 9 1 && "
       "awk '/(linkat|rename)/ { print n; exit } /close\\(/ { n++ }' closes.log; "
       "rm -f closes.log probe.raw; }; ";
   for (const auto& row : rows) {
