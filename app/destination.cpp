@@ -101,6 +101,12 @@ void begin_format(const char* dest_arg) {
 }  // namespace
 
 bool open_destination(const char* source_arg, const char* dest_arg) {
+  if (const AudioName* audio = audio_name_of(dest_arg); audio != nullptr && dest_end.fd < 0) {
+    return report_about("cannot write destination", dest_arg,
+                        std::string("its name says ") + audio->name +
+                            ", but vornik writes only WAV and raw samples; give it a name "
+                            "ending in .wav (and convert that with sox) or in .raw");
+  }
   if (!open_for_output(source_arg, dest_arg)) return false;
   begin_format(dest_arg);
   return true;

@@ -1,12 +1,14 @@
 // The destination, from its opening to its close: what it is written into,
-// its format (a name ending in .wav, any case, is a WAV; "-" and the passed
-// descriptors get raw samples) and, when it replaces a file, the rename at
+// its format (a name ending in .wav or .wave, any case, is a WAV; "-" and
+// the passed descriptors get raw samples) and, when it replaces a file, the rename at
 // the end. Each failure and each warning is reported on standard error,
 // naming the file.
 #pragma once
 
-// After the source is open and the settings read: opens the destination for
-// writing only into dest_fd (it is never read) and writes a WAV's header. A
+// After the source is open and the settings read: refuses a path whose name
+// says another audio format (audio_name_of), before anything is created or
+// written; else opens the destination for writing only into dest_fd (it is
+// never read) and writes a WAV's header. A
 // path naming a regular file or nothing is replaced (open_destination_path)
 // or, where that cannot be, written in place and truncated, once it is clear
 // it is not the source. The two ends must not be the same file, block

@@ -36,13 +36,18 @@ void measure() {
 // nothing. The type is named, as sox would otherwise go by the name's
 // extension. A name that would not print as it is (quoted() escapes it) is
 // left out, as the line must stay one line of plain text.
-std::string sox_advice(const char* arg, const char* sox_type) {
+// Where sox needs a package of its own for the format, that is named; where
+// sox reads no such format, the advice is to convert it elsewhere.
+std::string sox_advice(const char* arg, const char* sox_type, const char* sox_needs = nullptr) {
+  if (sox_type == nullptr) return "; convert it to a WAV first with a program that reads it";
   const std::string_view name(arg);
   const bool shown = name == "-" || prints_as_is(name);
   const std::string source = name == "-" ? "-" : shown ? shell_word(name) : "SOURCE";
   return std::string("; convert it with sox first: sox -t ") + sox_type + " " + source +
          " -e signed-integer -b 16 converted.wav" +
-         (shown ? "" : ", SOURCE being the source named above");
+         (shown ? "" : ", SOURCE being the source named above") +
+         (sox_needs != nullptr ? std::string(" (sox reads it with the package ") + sox_needs + ")"
+                               : "");
 }
 
 // Why the source's format cannot be read, or "" when it can.
@@ -50,6 +55,11 @@ std::string refusal(const char* arg, const SourceFormat& format) {
   if (format.read_failed) return error_text(io_error);
   switch (format.signature.container) {
     case Container::raw:
+      if (const AudioName* audio = audio_name_of(arg); audio != nullptr) {
+        return std::string("its name says ") + audio->name +
+               ", but it is no WAV, and raw samples may not be so named" +
+               sox_advice(arg, audio->sox_type, audio->sox_needs);
+      }
       if (!name_is_wav(arg)) return "";
       return "it has no RIFF/WAVE header; if it holds raw samples, give it a name that does "
              "not end in .wav";
@@ -61,7 +71,7 @@ std::string refusal(const char* arg, const SourceFormat& format) {
       break;
   }
   return std::string(format.signature.name) + ", not a WAV or raw samples" +
-         sox_advice(arg, format.signature.sox_type);
+         sox_advice(arg, format.signature.sox_type, format.signature.sox_needs);
 }
 
 bool fail_closing(const std::string& what, const char* arg, const std::string& why) {
