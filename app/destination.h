@@ -6,8 +6,8 @@
 #pragma once
 
 // After the source is open and the settings read: refuses a path whose name
-// says another audio format (audio_name_of), before anything is created or
-// written; else opens the destination for writing only into dest_fd (it is
+// says another audio format (audio_name_of), or a WAV whose output is known
+// to be more than a WAV holds, before anything is created or written; else opens the destination for writing only into dest_fd (it is
 // never read) and writes a WAV's header. A
 // path naming a regular file or nothing is replaced (open_destination_path)
 // or, where that cannot be, written in place and truncated, once it is clear
@@ -22,6 +22,11 @@ bool open_destination(const char* source_arg, const char* dest_arg);
 // everything written out. False, after reporting it, when the destination
 // cannot be rewound; a failed write is left in io_failure like any other.
 bool complete_destination(const char* dest_arg);
+
+// After a failed write: when it failed as the output grew past what a WAV
+// can hold, reports that (naming the limit and the raw alternative): true.
+// Else false, and the failure is the run's to report.
+bool report_wav_overflow(const char* dest_arg);
 
 // Ends the destination: closes it and, when it replaces a file, renames the
 // new file over the old one only if everything before succeeded (`written`);

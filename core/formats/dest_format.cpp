@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 
 #include "core/formats/source_format.h"
 #include "core/formats/wav_header.h"
@@ -13,6 +14,7 @@ namespace {
 bool dest_is_wav = false;
 std::uint64_t dest_samples = 0;     // samples written so far
 std::uint32_t header_data_bytes = 0;  // what the header written says
+bool overflowed = false;              // given more samples than a WAV holds
 
 // A WAV destination's samples as unsigned bytes, a block at a time.
 std::array<std::uint8_t, BLOCK_BYTES> unsigned_bytes{};
@@ -23,7 +25,17 @@ void write_header(std::uint32_t data_bytes) {
   header_data_bytes = data_bytes;
 }
 
+// The output's samples for a source of `length` bytes: the bursts at both
+// ends come with the source's own.
+std::uint64_t output_samples(std::uint64_t length) {
+  return samples_in_source(length) + 2 * BURST_BYTES;
+}
+
 }  // namespace
+
+bool wav_can_hold(const std::uint64_t* source_length) {
+  return source_length == nullptr || output_samples(*source_length) <= WAV_MAX_DATA_BYTES;
+}
 
 HeaderStart begin_destination_format(bool wav, const std::uint64_t* source_length) {
   dest_is_wav = wav;
@@ -32,19 +44,21 @@ HeaderStart begin_destination_format(bool wav, const std::uint64_t* source_lengt
     write_header(WAV_UNKNOWN_DATA_BYTES);
     return HeaderStart::to_the_end;
   }
-  // The bursts at both ends come with the source's samples.
-  const std::uint64_t samples = samples_in_source(*source_length) + 2 * BURST_BYTES;
-  if (samples > WAV_MAX_DATA_BYTES) {
-    write_header(WAV_MAX_DATA_BYTES);
-    return HeaderStart::capped;
-  }
-  write_header(static_cast<std::uint32_t>(samples));
+  write_header(static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(output_samples(*source_length), WAV_MAX_DATA_BYTES)));
   return HeaderStart::final;
 }
+
+bool wav_overflowed() { return overflowed; }
 
 void write_samples(const std::uint8_t* from, std::size_t count) {
   if (!dest_is_wav) {
     write_dest(from, count);
+    return;
+  }
+  if (count > WAV_MAX_DATA_BYTES - dest_samples) {
+    overflowed = true;
+    fail_writes(EFBIG);
     return;
   }
   dest_samples += count;
@@ -59,7 +73,10 @@ void write_samples(const std::uint8_t* from, std::size_t count) {
 
 HeaderEnd finish_destination_format(bool rewindable, int& error) {
   error = 0;
-  if (dest_is_wav && dest_samples % 2 != 0) {
+  // Readers of a header that says "to the end" would take the pad byte for
+  // one more sample: it goes only where the sizes are stated, or will be.
+  const bool sizes_stated = header_data_bytes != WAV_UNKNOWN_DATA_BYTES || rewindable;
+  if (dest_is_wav && dest_samples % 2 != 0 && sizes_stated) {
     const std::uint8_t pad = 0;
     write_dest(&pad, 1);
   }
@@ -83,4 +100,5 @@ void reset_dest_format() {
   dest_is_wav = false;
   dest_samples = 0;
   header_data_bytes = 0;
+  overflowed = false;
 }

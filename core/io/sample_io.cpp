@@ -117,6 +117,10 @@ bool rewind_dest(int& error) {
   return !io_failed() && ends.rewind_dest(error);
 }
 
+void fail_writes(int error) {
+  if (!io_failed()) record_failure(IoFailure::write, error);
+}
+
 void reset_sample_io() {
   read_start = 0;
   read_end = 0;

@@ -64,5 +64,10 @@ void flush_dest();
 // failed write, which stays in io_failure).
 bool rewind_dest(int& error);
 
+// Records a write failure with `error` (unless something failed already),
+// for a destination that must take no more: nothing further is written and
+// the source is not read again.
+void fail_writes(int error);
+
 // Forgets any buffered bytes and every failure, for a fresh run.
 void reset_sample_io();
