@@ -533,6 +533,37 @@ TEST_F(Fault, PipeSourceGivesTheSameBytesAsAFile) {
   }
 }
 
+// A block's output depends on its own bytes only, and so does the final
+// piece's: after k full blocks, a piece of every length up to a block's
+// comes out as it does alone, whatever the block before it left behind.
+// The bursts at both ends are the same in every run.
+TEST_F(Fault, FinalPieceGivesWhatItGivesAlone) {
+  const std::string block = noise(BLOCK_BYTES, 21);
+  write_file(dir / "block.raw", block);
+  ASSERT_EQ(run(dir / "block.raw", dest_path), 0);
+  const std::string block_out = read_file(dest_path);
+  for (const std::size_t piece : {1u, 2048u, 2049u, 4094u, 4095u}) {
+    const std::string tail = noise(piece, 22);
+    write_file(dir / "tail.raw", tail);
+    ASSERT_EQ(run(dir / "tail.raw", dest_path), 0);
+    const std::string tail_out = read_file(dest_path);
+    ASSERT_EQ(tail_out.size(), piece + 2 * BURST_BYTES);
+    for (const std::size_t blocks : {1u, 3u}) {
+      std::string whole;
+      for (std::size_t i = 0; i < blocks; ++i) whole += block;
+      write_file(dir / "whole.raw", whole + tail);
+      ASSERT_EQ(run(dir / "whole.raw", dest_path), 0);
+      std::string expected = block_out.substr(0, BURST_BYTES);
+      for (std::size_t i = 0; i < blocks; ++i) {
+        expected += block_out.substr(BURST_BYTES, BLOCK_BYTES);
+      }
+      expected += tail_out.substr(BURST_BYTES);
+      EXPECT_TRUE(read_file(dest_path) == expected)
+          << blocks << " blocks and a piece of " << piece << " bytes";
+    }
+  }
+}
+
 // With SIGPIPE at its default the command is stopped by it; with SIGPIPE
 // ignored (inherited from the caller) its writes fail and it must say so.
 TEST_F(Fault, ReaderClosingEarlyNeverLooksLikeSuccess) {

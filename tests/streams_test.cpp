@@ -372,6 +372,28 @@ TEST_F(Streams, DeviceNodesAreTheDeviceTheyName) {
   }
 }
 
+// Two files on two file systems may have one index number (the first file
+// of any two fresh tmpfs mounts does): they are two files, and one may be
+// the source, the other the destination. Mounted in a mount namespace of
+// this user's own, where the system allows one.
+TEST_F(Streams, OneIndexOnTwoVolumesIsTwoFiles) {
+  if (!on_path("unshare")) GTEST_SKIP() << "no unshare to mount two tmpfs with";
+  const std::string expected = expected_for(source);
+  const Outcome outcome = shell(
+      "mkdir a b && timeout -k 5 60 unshare --mount --map-root-user sh -c '"
+      "mount -t tmpfs none a && mount -t tmpfs none b || exit 77; "
+      "cp s.raw a/in.raw && printf old > b/out.raw && "
+      "[ \"$(stat -c %i a/in.raw)\" = \"$(stat -c %i b/out.raw)\" ] || exit 78; "
+      "timeout -k 5 60 \"$VORNIK\" a/in.raw b/out.raw 400 14 9 1 && cat b/out.raw'");
+  if (outcome.status == 77 || (outcome.status == 1 && outcome.output.empty() &&
+                               outcome.errors.find("unshare") != std::string::npos)) {
+    GTEST_SKIP() << "no mount namespace or tmpfs for this user here: " << outcome.errors;
+  }
+  if (outcome.status == 78) GTEST_SKIP() << "the two first files got different index numbers";
+  EXPECT_EQ(outcome.status, 0) << outcome.errors;
+  EXPECT_TRUE(outcome.output == expected) << outcome.output.size() << " bytes";
+}
+
 // A message that cannot be written is dropped: the run goes on and the
 // destination is whole. `timeout` turns a write retried for ever into 124.
 TEST_F(Streams, MessagesThatCannotBeWrittenCostNothing) {

@@ -99,7 +99,8 @@ TEST_F(WavCommand, AnotherFormatsNameIsNoDestination) {
       const Outcome o = run_vornik({path("s.raw"), path(name), "400", "14", "9", "1"});
       EXPECT_EQ(o.status, 255) << name;
       EXPECT_EQ(o.errors.rfind("vornik: cannot write destination \"", 0), 0u) << o.errors;
-      for (const char* word : {"its name says", "writes only WAV and raw samples", ".wav", ".raw"}) {
+      for (const char* word :
+           {"its name says", "writes only WAV and raw samples", ".wav", ".raw"}) {
         EXPECT_NE(o.errors.find(word), std::string::npos) << name << ": " << o.errors;
       }
       const std::vector<std::string> left =
