@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -201,11 +202,13 @@ TEST_F(Fault, SignalInsideTheRenameEndsAsTheFileSays) {
 constexpr int ENDING_SIGNALS[] = {SIGINT,  SIGTERM, SIGHUP,  SIGPIPE, SIGXFSZ,
                                   SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM};
 
-// Starts the command reading a pipe into out.raw, feeds it a few blocks,
-// waits (10 s at most) until it has read them all, by which time its
-// destination is open and it waits for more, then sends it `signal_number`.
-// Its exit status, 128 + the signal's number when the signal ended it.
-int stopped_run(const fs::path& folder, int signal_number) {
+// Starts the command reading a pipe into `folder`/out.raw, feeds it a few
+// blocks, waits (10 s at most) until it has read them all, by which time its
+// destination is open and it waits for more, calls `meanwhile`, then sends it
+// `signal_number` or, for 0, ends its source. Its exit status, 128 + the
+// signal's number when a signal ended it.
+int stopped_run(const fs::path& folder, int signal_number,
+                const std::function<void()>& meanwhile = {}) {
   int feed[2];
   if (pipe(feed) != 0) return -1;
   posix_spawn_file_actions_t actions;
@@ -249,10 +252,11 @@ int stopped_run(const fs::path& folder, int signal_number) {
   }
   EXPECT_TRUE(fed);
   EXPECT_EQ(unread, 0) << "the command did not read what it was fed";
-  kill(pid, signal_number);
+  if (meanwhile) meanwhile();
+  if (signal_number != 0) kill(pid, signal_number);
+  close(feed[1]);
   int status = 0;
   waitpid(pid, &status, 0);
-  close(feed[1]);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
@@ -296,6 +300,40 @@ TEST_F(Fault, StopSignalLosesNothing) {
       EXPECT_EQ(status, 128 + row.number) << row.name;
       expect_nothing_lost(had_old, row.name);
       fs::remove(dest_path);
+    }
+  }
+#endif
+}
+
+// The destination's folder moved away while the command writes: the run
+// ends in the folder where it now is, by its own end or a signal, and leaves
+// nothing but its output (or the old file) there, and nothing where the
+// folder was.
+TEST_F(Fault, MovedFolderKeepsNothingStray) {
+#ifdef _WIN32
+  GTEST_SKIP() << "not on Windows: no POSIX signals, and an open file's folder cannot move";
+#else
+  const fs::path before = dir / "before";
+  const fs::path after = dir / "after";
+  for (const int signal_number : {0, SIGTERM}) {
+    for (const bool had_old : {true, false}) {
+      fs::create_directory(before);
+      if (had_old) write_file(before / "out.raw", old_dest);
+      const int status =
+          stopped_run(before, signal_number, [&] { fs::rename(before, after); });
+      EXPECT_EQ(status, signal_number == 0 ? 0 : 128 + signal_number) << signal_number;
+      EXPECT_FALSE(fs::exists(before)) << signal_number;
+      const bool kept = had_old || signal_number == 0;
+      EXPECT_EQ(names_in(after), kept ? std::vector<std::string>{"out.raw"}
+                                      : std::vector<std::string>{})
+          << signal_number << (had_old ? ", with an old file" : "");
+      if (had_old && signal_number != 0) {
+        EXPECT_TRUE(read_file(after / "out.raw") == old_dest) << "the old file changed";
+      }
+      if (signal_number == 0) {
+        EXPECT_EQ(read_file(after / "out.raw").size(), 3 * BLOCK_BYTES + 2 * BURST_BYTES);
+      }
+      fs::remove_all(after);
     }
   }
 #endif
@@ -440,25 +478,45 @@ TEST_F(Fault, LongestNameIsReplaced) {
 }
 
 // An owner or group that cannot be kept (here: the change refused by strace,
-// as it is refused to a user who may not give files away): written in place.
+// as it is refused to a user who may not give files away), or an access list
+// that cannot be set on the new file (refused the same way): written in
+// place, so the file keeps its owner, its access list and its index.
 TEST_F(Fault, OwnerThatCannotBeKeptIsWrittenInPlace) {
   SKIP_ON_WINDOWS("no POSIX owners");
-  if (!running_as_root()) GTEST_SKIP() << "only root may give the old file away";
   if (VORNIK_EMULATED) GTEST_SKIP() << "strace would see the emulator's system calls";
   if (run_shell("command -v strace >/dev/null").status != 0) GTEST_SKIP() << "no strace";
   ASSERT_EQ(run_to(dir / "expected.raw"), 0);
   const std::string expected = read_file(dir / "expected.raw");
   fs::remove(dir / "expected.raw");
-  write_file(dest_path, old_dest);
-  const Outcome outcome = shell(
-      "chown 12345:23456 out.raw && before=$(stat -c %i out.raw) && "
-      NO_LEAK_CHECK "timeout 60 strace -f -qq -o /dev/null "
-      "-e trace=fchown -e inject=fchown:error=EPERM "
-      "\"$VORNIK\" in.raw out.raw 400 14 9 1 && [ \"$(stat -c %i:%u:%g out.raw)\" = "
-      "\"$before:12345:23456\" ]");
-  EXPECT_EQ(outcome.status, 0) << outcome.errors;
-  EXPECT_TRUE(read_file(dest_path) == expected) << "not the expected output";
-  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"in.raw", "out.raw"}));
+  const struct {
+    const char* what;
+    const char* setup;   // run on out.raw
+    const char* shows;   // prints what must stay
+    const char* strace;  // what strace refuses
+    bool root_only;
+  } rows[] = {
+      {"an owner that cannot be kept", "chown 12345:23456 out.raw", "stat -c %i:%u:%g out.raw",
+       "-e trace=fchown -e inject=fchown:error=EPERM", true},
+      {"an access list that cannot be kept", "setfacl -m u:12345:rw,g::r,m::rw out.raw",
+       "stat -c %i out.raw && getfacl -cp out.raw",
+       "-e trace=fsetxattr -e inject=fsetxattr:error=EPERM", false},
+  };
+  for (const auto& row : rows) {
+    if (row.root_only && !running_as_root()) {
+      std::cout << "skipped as only root may give the old file away: " << row.what << "\n";
+      continue;
+    }
+    write_file(dest_path, old_dest);
+    const std::string keeps = std::string("{ ") + row.shows + "; }";
+    const Outcome outcome = shell(
+        std::string(row.setup) + " && before=$(" + keeps + ") && " NO_LEAK_CHECK "timeout -k 5 60 strace -f -qq -o /dev/null " +
+        row.strace + " \"$VORNIK\" in.raw out.raw 400 14 9 1 && [ \"$(" + keeps +
+        ")\" = \"$before\" ]");
+    EXPECT_EQ(outcome.status, 0) << row.what << ": " << outcome.errors;
+    EXPECT_TRUE(read_file(dest_path) == expected) << row.what << ": not the expected output";
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"in.raw", "out.raw"})) << row.what;
+    fs::remove(dest_path);
+  }
 }
 
 // A folder that takes no new file: a new destination fails, and an existing
