@@ -105,8 +105,9 @@ int open_destination_path(const char* path, bool& replacing);
 
 // Puts the new file, written and closed, in the destination's place. False
 // with errno set when it cannot; the new file is gone either way. Once this
-// has succeeded, the signals that would end the process are held until it
-// exits: the run is done, and its status must say so.
+// has succeeded, the signals that would end the process are held, and
+// dropped, until it exits: the run is done, and its status must say so. (A
+// process that starts another replacement gets its own mask back first.)
 bool replace_destination();
 
 // Removes the new file, if there is one, leaving the destination as it was.

@@ -113,9 +113,31 @@ void restore_handlers() {
   handlers_installed = false;
 }
 
+// Takes the signals that end the process and that are held and pending, so
+// that they are dropped.
+void drop_pending_stop_signals() {
+  const sigset_t set = stop_signal_set();
+  const timespec now{0, 0};
+  while (sigtimedwait(&set, nullptr, &now) > 0) {
+  }
+}
+
+// The signal mask a finished replacement left held, to be put back should
+// the process start another (a caller that runs the command in process).
+sigset_t mask_after_run;
+bool mask_kept = false;
+
+void release_kept_mask() {
+  if (!mask_kept) return;
+  drop_pending_stop_signals();
+  sigprocmask(SIG_SETMASK, &mask_after_run, nullptr);
+  mask_kept = false;
+}
+
 // Holds the signals that end the process back while a new file's name comes
 // or goes, so that the name and new_file_named always agree when a handler
-// runs. keep() leaves them held for the rest of the process.
+// runs. keep() leaves them held, for the rest of the process or until the
+// next replacement begins, and drops those that arrived meanwhile.
 class StopSignalsHeld {
  public:
   StopSignalsHeld() {
@@ -137,7 +159,12 @@ class StopSignalsHeld {
     }
     return false;
   }
-  void keep() { kept_ = true; }
+  void keep() {
+    kept_ = true;
+    drop_pending_stop_signals();
+    mask_after_run = before_;
+    mask_kept = true;
+  }
 
  private:
   sigset_t before_;
@@ -329,6 +356,7 @@ bool name_new_file() {
 
 int open_destination_path(const char* path, bool& replacing) {
   replacing = false;
+  release_kept_mask();
   if (!find_target(path)) {
     const int error = errno;
     close_folder();
