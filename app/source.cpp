@@ -62,7 +62,7 @@ std::string refusal(const char* arg, const SourceFormat& format) {
       }
       if (!name_is_wav(arg)) return "";
       return "it has no RIFF/WAVE header; if it holds raw samples, give it a name that does "
-             "not end in .wav";
+             "not end in .wav or .wave";
     case Container::wav:
       if (format.wav_fault == nullptr) return "";
       return std::string("a WAV file, but ") + format.wav_fault +
