@@ -10,6 +10,7 @@
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -181,6 +182,22 @@ TEST_F(Fault, SignalInsideTheRenameEndsAsTheFileSays) {
        "-e trace=linkat -e inject=linkat:signal=USR2"},
       {"SIGUSR1 inside the rename", "-e trace=renameat -e inject=renameat:signal=USR1"},
   };
+  // And a rename that strace holds for 2 s, with SIGTERM sent from outside
+  // once the command (timeout's child strace's child) is seen inside it (its
+  // system call, in /proc).
+#ifdef SYS_renameat
+  const std::string inside_rename = std::to_string(SYS_renameat);
+#else
+  const std::string inside_rename = "none";  // never seen: the row below fails, naming why
+#endif
+  const std::string slow_rename =
+      "timeout -k 5 60 strace -f -qq -o /dev/null -e trace=renameat "
+      "-e inject=renameat:delay_enter=2000000 \"$VORNIK\" in.raw out.raw 400 14 9 1 & s=$!; "
+      "kid() { k=$(cat /proc/$1/task/*/children 2>/dev/null); echo ${k%% *}; }; "
+      "i=0; while [ $i -lt 600 ]; do c=$(kid \"$(kid $s)\"); "
+      "[ -n \"$c\" ] && [ \"$(cut -d' ' -f1 /proc/$c/syscall 2>/dev/null)\" = " +
+      inside_rename + " ] && break; i=$((i + 1)); sleep 0.05; done; "
+      "[ $i -lt 600 ] || { wait $s; exit 99; }; kill -TERM $c; wait $s";
   for (const auto& row : rows) {
     for (const bool had_old : {true, false}) {
       if (had_old) write_file(dest_path, old_dest);
@@ -194,6 +211,12 @@ TEST_F(Fault, SignalInsideTheRenameEndsAsTheFileSays) {
       fs::remove(dest_path);
     }
   }
+  write_file(dest_path, old_dest);
+  const Outcome slow = shell(NO_LEAK_CHECK + slow_rename);
+  EXPECT_NE(slow.status, 99) << "the command was never seen inside the rename";
+  EXPECT_EQ(slow.status, 0) << "SIGTERM inside a slow rename: " << slow.errors;
+  EXPECT_TRUE(read_file(dest_path) == expected) << "SIGTERM inside a slow rename";
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"in.raw", "out.raw"}));
 }
 
 #ifndef _WIN32
