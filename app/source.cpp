@@ -35,9 +35,9 @@ void measure() {
 // pasted into a shell as it stands: the name is one word there, which runs
 // nothing. The type is named, as sox would otherwise go by the name's
 // extension. A name that would not print as it is (quoted() escapes it) is
-// left out, as the line must stay one line of plain text.
-// Where sox needs a package of its own for the format, that is named; where
-// sox reads no such format, the advice is to convert it elsewhere.
+// left out, as the line must stay one line of plain text. Where sox needs a
+// package of its own for the format, that is named; where sox reads no such
+// format, the advice is to convert it elsewhere.
 std::string sox_advice(const char* arg, const char* sox_type, const char* sox_needs = nullptr) {
   if (sox_type == nullptr) return "; convert it to a WAV first with a program that reads it";
   const std::string_view name(arg);
