@@ -245,6 +245,21 @@ TEST(WavRefusal, TheAdvisedSoxCommandRunsNothingTheNameHolds) {
     fs::remove(dir / "converted.wav");
     fs::remove(dir / name);
   }
+  // A name that would not print as it is stays out of the advice, which
+  // stays one line of plain text.
+  for (const std::string name : {"two\nlines.flac", "a\xe2\x80\x8b.flac", "bell\a.flac"}) {
+    SCOPED_TRACE(name);
+    write_file(dir / name, noise(3000, 3));
+    const Outcome refused = run_vornik({(dir / name).string(), (dir / "o.wav").string(), "400",
+                                        "14", "9", "1"});
+    EXPECT_EQ(refused.status, 255);
+    EXPECT_EQ(std::count(refused.errors.begin(), refused.errors.end(), '\n'), 1) << refused.errors;
+    EXPECT_NE(refused.errors.find("sox -t flac SOURCE -e signed-integer -b 16 converted.wav, "
+                                  "SOURCE being the source named above"),
+              std::string::npos)
+        << refused.errors;
+    fs::remove(dir / name);
+  }
 }
 
 // Raw samples whose first bytes come close to a signature, or hold a short
