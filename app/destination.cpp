@@ -8,6 +8,8 @@
 #include "app/source.h"
 #include "core/formats/containers.h"
 #include "core/formats/dest_format.h"
+#include "core/formats/wav_header.h"
+#include "core/io/sample_io.h"
 #include "system/files.h"
 
 namespace {
@@ -81,10 +83,6 @@ void begin_format(const char* dest_arg) {
   ObjectId dest;
   rewindable = wav && identify_open(dest_fd, dest) && dest.kind == ObjectId::Kind::file;
   switch (begin_destination_format(wav, source_length())) {
-    case HeaderStart::capped:
-      report("destination " + quoted(dest_arg) +
-             " holds more samples than a WAV header can count; its header says \"to the end\"");
-      break;
     case HeaderStart::to_the_end:
       if (!rewindable) {
         report("destination " + quoted(dest_arg) +
@@ -98,9 +96,26 @@ void begin_format(const char* dest_arg) {
   }
 }
 
+// Why a WAV cannot hold the output, and what to write instead.
+std::string beyond_wav(const char* what) {
+  return std::string(what) + " more than the " + std::to_string(WAV_MAX_DATA_BYTES) +
+         " samples (4 GiB) a WAV can hold; write raw samples instead, to a name that does "
+         "not end in .wav";
+}
+
 }  // namespace
 
 bool open_destination(const char* source_arg, const char* dest_arg) {
+  if (const AudioName* audio = audio_name_of(dest_arg); audio != nullptr && dest_end.fd < 0) {
+    return report_about("cannot write destination", dest_arg,
+                        std::string("its name says ") + audio->name +
+                            ", but vornik writes only WAV and raw samples; give it a name "
+                            "ending in .wav (and convert that with sox) or in .raw");
+  }
+  if (name_is_wav(dest_arg) && dest_end.fd < 0 && !wav_can_hold(source_length())) {
+    return report_about("cannot write destination", dest_arg,
+                        beyond_wav("the output holds") + "; nothing written");
+  }
   if (!open_for_output(source_arg, dest_arg)) return false;
   begin_format(dest_arg);
   return true;
@@ -120,6 +135,14 @@ bool complete_destination(const char* dest_arg) {
     case HeaderEnd::to_the_end:
       return true;
   }
+  return true;
+}
+
+bool report_wav_overflow(const char* dest_arg) {
+  if (!wav_overflowed()) return false;
+  report_about("cannot write destination", dest_arg,
+               beyond_wav("the output from the source grew to") + " (" +
+                   std::to_string(dest_bytes) + " bytes written)");
   return true;
 }
 

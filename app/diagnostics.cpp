@@ -1,6 +1,7 @@
 #include "app/diagnostics.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -38,15 +39,38 @@ std::size_t utf8_length(std::string_view text) {
   return length;
 }
 
+// A character that prints as nothing, or turns the text around it, so that
+// two names would look alike: the soft hyphen, the zero-width spaces and
+// joiners, the direction marks, embeddings, overrides and isolates, the
+// invisible operators and the byte order mark. `code` is its scalar value.
+bool prints_invisibly(std::uint32_t code) {
+  return code == 0x00AD || (code >= 0x200B && code <= 0x200F) ||
+         (code >= 0x202A && code <= 0x202E) || (code >= 0x2060 && code <= 0x2064) ||
+         (code >= 0x2066 && code <= 0x2069) || code == 0xFEFF;
+}
+
+// The scalar value of a well-formed sequence of two or three bytes.
+std::uint32_t code_of(std::string_view text, std::size_t length) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(text[i]) & 0xFFu; };
+  if (length == 2) return (byte(0) & 0x1Fu) << 6 | (byte(1) & 0x3Fu);
+  if (length == 3) return (byte(0) & 0x0Fu) << 12 | (byte(1) & 0x3Fu) << 6 | (byte(2) & 0x3Fu);
+  return 0;  // four bytes: past U+FFFF, none of them
+}
+
 void escape(std::string& out, unsigned char byte) {
   char escaped[5];
   std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
   out += escaped;
 }
 
+bool messages_dropped = false;
+
 }  // namespace
 
+void drop_messages() { messages_dropped = true; }
+
 void report(std::string_view message) {
+  if (messages_dropped) return;
   std::string line = "vornik: ";
   line += message;
   line += '\n';
@@ -79,11 +103,12 @@ std::string quoted(std::string_view text) {
       out += text[0];
     } else if (const std::size_t length = utf8_length(text); length == 0) {
       escape(out, byte);
-    } else if (byte == 0xC2 && static_cast<unsigned char>(text[1]) < 0xA0) {
-      // U+0080..U+009F, the C1 controls: both bytes escaped.
-      escape(out, byte);
-      escape(out, static_cast<unsigned char>(text[1]));
-      taken = 2;
+    } else if ((byte == 0xC2 && static_cast<unsigned char>(text[1]) < 0xA0) ||
+               prints_invisibly(code_of(text, length))) {
+      // U+0080..U+009F, the C1 controls, and the invisible characters: every
+      // byte escaped.
+      for (std::size_t i = 0; i < length; ++i) escape(out, static_cast<unsigned char>(text[i]));
+      taken = length;
     } else {
       out.append(text.substr(0, length));
       taken = length;
@@ -92,6 +117,12 @@ std::string quoted(std::string_view text) {
   }
   out += '"';
   return out;
+}
+
+bool prints_as_is(std::string_view text) {
+  std::size_t marks = 0;
+  for (const char c : text) marks += c == '"' || c == '\\' ? 1 : 0;
+  return quoted(text).size() == text.size() + marks + 2;
 }
 
 std::string error_text(int error) { return std::strerror(error); }

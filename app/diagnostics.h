@@ -11,6 +11,10 @@
 // dropped: it never ends the run.
 void report(std::string_view message);
 
+// From now on, messages are dropped: standard error writes into the
+// destination, where a message would become part of the output.
+void drop_messages();
+
 // Reports "<what> "<arg>": <why>" (the argument quoted) and returns false,
 // for a failure the run ends on.
 bool report_about(std::string_view what, std::string_view arg, std::string_view why);
@@ -18,9 +22,14 @@ bool report_about(std::string_view what, std::string_view arg, std::string_view 
 // The text between double quotes, so a name or argument can never break the
 // line, reach a terminal as a control, or print the same as another: a
 // quote or backslash gets a backslash before it; control characters (C0,
-// DEL, and C1 as UTF-8) and bytes that are not UTF-8 become \xNN, one for
-// each byte.
+// DEL, and C1 as UTF-8), characters that print as nothing or turn the text
+// around (zero-width, direction, U+FEFF, the soft hyphen) and bytes that are
+// not UTF-8 become \xNN, one for each byte.
 std::string quoted(std::string_view text);
+
+// True when quoted() escapes nothing in `text` but quotes and backslashes:
+// the text prints as it is.
+bool prints_as_is(std::string_view text);
 
 // The system's own text for an error number.
 std::string error_text(int error);

@@ -16,6 +16,7 @@ namespace {
 
 constexpr int STDIN = 0;
 constexpr int STDOUT = 1;
+constexpr int STDERR = 2;
 
 NamedEnd end_named(const char* arg, int dash_fd) {
   NamedEnd end;
@@ -42,6 +43,18 @@ bool rewind_dest_fd(int& error) {
   return false;
 }
 
+// Whether standard error writes into the destination (one file, pipe,
+// socket or block device by any name or descriptor), so that a message would
+// become part of the output. A character device (a terminal, the null
+// device) keeps them apart.
+bool standard_error_is(const ObjectId& dest) {
+  using Kind = ObjectId::Kind;
+  ObjectId errors;
+  return !was_closed_at_start(STDERR) && identify_open(STDERR, errors) && errors.known &&
+         dest.known && dest.kind != Kind::char_device && dest.kind == errors.kind &&
+         dest.volume == errors.volume && dest.index == errors.index;
+}
+
 }  // namespace
 
 bool take_arguments(const char* source_arg, const char* dest_arg) {
@@ -49,8 +62,9 @@ bool take_arguments(const char* source_arg, const char* dest_arg) {
   dest_end = end_named(dest_arg, STDOUT);
   ObjectId source;
   ObjectId dest;
-  if (look_up(source_arg, source_end, source) && look_up(dest_arg, dest_end, dest) &&
-      must_differ(source, dest)) {
+  const bool dest_known = look_up(dest_arg, dest_end, dest);
+  if (dest_known && standard_error_is(dest)) drop_messages();
+  if (look_up(source_arg, source_end, source) && dest_known && must_differ(source, dest)) {
     return refuse_source(source_arg, dest_arg);
   }
   return true;

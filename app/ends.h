@@ -31,7 +31,10 @@ extern ObjectId source_id;
 
 // Finds what each argument names and refuses (false, after reporting it)
 // when the two already name one object that must not be both, so that a
-// FIFO named as both is refused before an open could wait on it.
+// FIFO named as both is refused before an open could wait on it. When the
+// destination is the object standard error writes to (not a terminal or
+// other character device), messages are dropped from then on, so that none
+// lands in the output.
 bool take_arguments(const char* source_arg, const char* dest_arg);
 
 // The ends must differ where writing one could change or block what the

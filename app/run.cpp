@@ -45,6 +45,7 @@ void report_io_failure(const char* source_arg, const char* dest_arg) {
     report_about("cannot read source", source_arg, error_text(io_error));
     return;
   }
+  if (report_wav_overflow(dest_arg)) return;
   const std::string why = io_error != 0 ? error_text(io_error) : "it accepted no bytes";
   report_about("cannot write destination", dest_arg,
                why + " (" + std::to_string(dest_bytes) + " bytes written)");

@@ -8,6 +8,7 @@
 #include "app/ends.h"
 #include "core/formats/source_format.h"
 #include "core/io/sample_io.h"
+#include "system/shell_word.h"
 
 namespace {
 
@@ -30,12 +31,23 @@ void measure() {
   length = length_known ? static_cast<std::uint64_t>(end - at) : 0;
 }
 
-// The sox command that turns the source into a WAV the command reads. The
-// type is named, as sox would otherwise go by the name's extension.
-std::string sox_advice(const char* arg, const char* sox_type) {
-  const std::string source = std::string(arg) == "-" ? "-" : quoted(arg);
+// The sox command that turns the source into a WAV the command reads, to be
+// pasted into a shell as it stands: the name is one word there, which runs
+// nothing. The type is named, as sox would otherwise go by the name's
+// extension. A name that would not print as it is (quoted() escapes it) is
+// left out, as the line must stay one line of plain text. Where sox needs a
+// package of its own for the format, that is named; where sox reads no such
+// format, the advice is to convert it elsewhere.
+std::string sox_advice(const char* arg, const char* sox_type, const char* sox_needs = nullptr) {
+  if (sox_type == nullptr) return "; convert it to a WAV first with a program that reads it";
+  const std::string_view name(arg);
+  const bool shown = name == "-" || prints_as_is(name);
+  const std::string source = name == "-" ? "-" : shown ? shell_word(name) : "SOURCE";
   return std::string("; convert it with sox first: sox -t ") + sox_type + " " + source +
-         " -e signed-integer -b 16 converted.wav";
+         " -e signed-integer -b 16 converted.wav" +
+         (shown ? "" : ", SOURCE being the source named above") +
+         (sox_needs != nullptr ? std::string(" (sox reads it with the package ") + sox_needs + ")"
+                               : "");
 }
 
 // Why the source's format cannot be read, or "" when it can.
@@ -43,9 +55,14 @@ std::string refusal(const char* arg, const SourceFormat& format) {
   if (format.read_failed) return error_text(io_error);
   switch (format.signature.container) {
     case Container::raw:
+      if (const AudioName* audio = audio_name_of(arg); audio != nullptr) {
+        return std::string("its name says ") + audio->name +
+               ", but it is no WAV, and raw samples may not be so named" +
+               sox_advice(arg, audio->sox_type, audio->sox_needs);
+      }
       if (!name_is_wav(arg)) return "";
       return "it has no RIFF/WAVE header; if it holds raw samples, give it a name that does "
-             "not end in .wav";
+             "not end in .wav or .wave";
     case Container::wav:
       if (format.wav_fault == nullptr) return "";
       return std::string("a WAV file, but ") + format.wav_fault +
@@ -54,7 +71,7 @@ std::string refusal(const char* arg, const SourceFormat& format) {
       break;
   }
   return std::string(format.signature.name) + ", not a WAV or raw samples" +
-         sox_advice(arg, format.signature.sox_type);
+         sox_advice(arg, format.signature.sox_type, format.signature.sox_needs);
 }
 
 bool fail_closing(const std::string& what, const char* arg, const std::string& why) {

@@ -84,22 +84,30 @@ void write_to_standard_error(const char* bytes, std::size_t count);
 
 // Opens a destination path for writing. Where it names a regular file or
 // nothing, the output goes into a new file in the same folder (through a
-// link: beside the file the link names), created exclusively with the old
-// file's mode, owner and group, or 0666 less the umask; `replacing` is then
-// true, and only replace_destination makes it the destination. Where a
+// link: beside the file the link names), with the old file's mode, owner,
+// group and extended attributes (its access list among them), or 0666 less
+// the umask; `replacing` is then true, and only replace_destination makes it
+// the destination. Where the system can, the new file has no name until
+// then; elsewhere it is created exclusively under a hidden name. Where a
 // replacement would change what others see (the folder takes no new file,
-// the file has other hard links, its owner or group could not be kept) and
-// for anything but a regular file, it is the path itself opened for writing
-// (created if absent, never truncated) and `replacing` is false. A file
-// that cannot be opened for writing fails as it would. -1 with errno set on
+// the file has other hard links, its owner, group or an attribute could not
+// be kept) and for anything but a regular file, it is the path itself opened
+// for writing (created if absent, never truncated) and `replacing` is false;
+// a regular file written so is locked for the run (an advisory lock: a
+// second run writing it in place waits for the first). A file that cannot
+// be opened for writing fails as it would, and so does a file that became a
+// symbolic link after its links were followed. -1 with errno set on
 // failure, with nothing created.
 //
-// While the new file exists, SIGINT, SIGTERM, SIGHUP, SIGPIPE and SIGXFSZ
-// (those the caller does not ignore) remove it before they take effect.
+// While the new file exists, every signal that would end the process (and
+// that the caller does not ignore) removes it before it takes effect.
 int open_destination_path(const char* path, bool& replacing);
 
-// Renames the new file, written and closed, over the destination. False with
-// errno set when it cannot; the new file is gone either way.
+// Puts the new file, written and closed, in the destination's place. False
+// with errno set when it cannot; the new file is gone either way. Once this
+// has succeeded, the signals that would end the process are held, and
+// dropped, until it exits: the run is done, and its status must say so. (A
+// process that starts another replacement gets its own mask back first.)
 bool replace_destination();
 
 // Removes the new file, if there is one, leaving the destination as it was.

@@ -1,11 +1,20 @@
 // Replacing a destination file: the output goes into a new file beside it,
-// renamed over it once complete, so that a failed or stopped run leaves the
-// old file exactly as it was and no stray file behind.
+// put in its place once complete, so that a failed or stopped run leaves the
+// old file exactly as it was and no stray file behind. On Linux the new file
+// has no name until then (O_TMPFILE), so that not even a kill leaves it;
+// where the file system refuses that, it is a hidden file, removed on every
+// signal that would end the process. Everything is done relative to the
+// folder's descriptor, so a long path or a folder moved meanwhile changes
+// nothing.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
 
 #include <cerrno>
 #include <climits>
@@ -18,29 +27,57 @@
 
 namespace {
 
-constexpr int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ};
-constexpr int STOP_SIGNAL_COUNT = sizeof STOP_SIGNALS / sizeof STOP_SIGNALS[0];
-
-// The file the destination names, through its links, and the new file
-// beside it. Static: the stop handler reads the new file's name.
+// The file the destination names, through its links: its folder, open, and
+// its name in it. Static: the signal handler reads them.
 char target_path[PATH_MAX];
-char new_path[PATH_MAX + NEW_NAME_KEPT + NEW_NAME_EXTRA + 1];
-volatile sig_atomic_t new_file_exists = 0;
-struct sigaction callers_actions[STOP_SIGNAL_COUNT];
+const char* target_name = nullptr;
+int folder_fd = -1;
+// The new file: a copy of its descriptor, kept open for the link at the
+// end, and its hidden name while it has one.
+int new_fd = -1;
+char new_name[NEW_NAME_KEPT + NEW_NAME_EXTRA + 1];
+volatile sig_atomic_t new_file_named = 0;
+
+struct sigaction callers_actions[NSIG];
+bool handled[NSIG] = {};
 bool handlers_installed = false;
 
-// Removes the new file, puts back what the caller had for the signal and
+// Whether a signal's default action ends the process and a handler can be
+// set for it: all but those ignored, stopping or continuing by default.
+bool ends_the_process(int signal_number) {
+  switch (signal_number) {
+    case SIGKILL:
+    case SIGSTOP:
+    case SIGCHLD:
+    case SIGCONT:
+    case SIGURG:
+    case SIGWINCH:
+    case SIGTSTP:
+    case SIGTTIN:
+    case SIGTTOU:
+#ifdef SIGINFO
+    case SIGINFO:
+#endif
+      return false;
+    default:
+      return true;
+  }
+}
+
+void remove_named_new_file() {
+  if (new_file_named) {
+    unlinkat(folder_fd, new_name, 0);
+    new_file_named = 0;
+  }
+}
+
+// Removes a named new file, puts back what the caller had for the signal and
 // raises it again: it then ends the process as it would have (128 + the
 // signal's number, for a shell). Only async-signal-safe calls.
 void on_stop_signal(int signal_number) {
   const int saved = errno;
-  if (new_file_exists) {
-    unlink(new_path);
-    new_file_exists = 0;
-  }
-  for (int i = 0; i < STOP_SIGNAL_COUNT; ++i) {
-    if (STOP_SIGNALS[i] == signal_number) sigaction(signal_number, &callers_actions[i], nullptr);
-  }
+  remove_named_new_file();
+  sigaction(signal_number, &callers_actions[signal_number], nullptr);
   raise(signal_number);  // taken when this handler returns
   errno = saved;
 }
@@ -48,55 +85,119 @@ void on_stop_signal(int signal_number) {
 sigset_t stop_signal_set() {
   sigset_t set;
   sigemptyset(&set);
-  for (const int s : STOP_SIGNALS) sigaddset(&set, s);
+  for (int s = 1; s < NSIG; ++s) {
+    if (ends_the_process(s)) sigaddset(&set, s);
+  }
   return set;
 }
 
 // A signal the caller ignores stays ignored: nohup and the like rely on it.
+// A number the system keeps for itself refuses the handler and is left.
 void install_handlers() {
   struct sigaction ours {};
   ours.sa_handler = on_stop_signal;
   ours.sa_mask = stop_signal_set();
-  for (int i = 0; i < STOP_SIGNAL_COUNT; ++i) {
-    sigaction(STOP_SIGNALS[i], nullptr, &callers_actions[i]);
-    if (callers_actions[i].sa_handler != SIG_IGN) sigaction(STOP_SIGNALS[i], &ours, nullptr);
+  for (int s = 1; s < NSIG; ++s) {
+    handled[s] = ends_the_process(s) && sigaction(s, nullptr, &callers_actions[s]) == 0 &&
+                 callers_actions[s].sa_handler != SIG_IGN && sigaction(s, &ours, nullptr) == 0;
   }
   handlers_installed = true;
 }
 
 void restore_handlers() {
   if (!handlers_installed) return;
-  for (int i = 0; i < STOP_SIGNAL_COUNT; ++i) {
-    sigaction(STOP_SIGNALS[i], &callers_actions[i], nullptr);
+  for (int s = 1; s < NSIG; ++s) {
+    if (handled[s]) sigaction(s, &callers_actions[s], nullptr);
+    handled[s] = false;
   }
   handlers_installed = false;
 }
 
-// Holds the stop signals back while a new file comes or goes, so that its
-// name and new_file_exists always agree when a handler runs.
+// Takes the signals that end the process and that are held and pending, so
+// that they are dropped.
+void drop_pending_stop_signals() {
+  const sigset_t set = stop_signal_set();
+  const timespec now{0, 0};
+  while (sigtimedwait(&set, nullptr, &now) > 0) {
+  }
+}
+
+// The signal mask a finished replacement left held, to be put back should
+// the process start another (a caller that runs the command in process).
+sigset_t mask_after_run;
+bool mask_kept = false;
+
+void release_kept_mask() {
+  if (!mask_kept) return;
+  drop_pending_stop_signals();
+  sigprocmask(SIG_SETMASK, &mask_after_run, nullptr);
+  mask_kept = false;
+}
+
+// Holds the signals that end the process back while a new file's name comes
+// or goes, so that the name and new_file_named always agree when a handler
+// runs. keep() leaves them held, for the rest of the process or until the
+// next replacement begins, and drops those that arrived meanwhile.
 class StopSignalsHeld {
  public:
   StopSignalsHeld() {
     const sigset_t set = stop_signal_set();
     sigprocmask(SIG_BLOCK, &set, &before_);
   }
-  ~StopSignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  ~StopSignalsHeld() {
+    if (!kept_) sigprocmask(SIG_SETMASK, &before_, nullptr);
+  }
   StopSignalsHeld(const StopSignalsHeld&) = delete;
   StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
 
+  // Whether one of them arrived while held.
+  static bool one_arrived() {
+    sigset_t pending;
+    if (sigpending(&pending) != 0) return false;
+    for (int s = 1; s < NSIG; ++s) {
+      if (handled[s] && sigismember(&pending, s) == 1) return true;
+    }
+    return false;
+  }
+  void keep() {
+    kept_ = true;
+    drop_pending_stop_signals();
+    mask_after_run = before_;
+    mask_kept = true;
+  }
+
  private:
   sigset_t before_;
+  bool kept_ = false;
 };
 
+void close_folder() {
+  if (folder_fd >= 0) close(folder_fd);
+  folder_fd = -1;
+}
+
 // Follows the links of the last name of `path` into target_path, so that a
-// link stays a link and the file it names is replaced. False with errno set.
+// link stays a link and the file it names is replaced, and opens the folder
+// that holds it. False with errno set.
 bool find_target(const char* path) {
   if (std::strlen(path) >= sizeof target_path) {
     errno = ENAMETOOLONG;
     return false;
   }
   std::strcpy(target_path, path);
-  return walk_links(target_path, sizeof target_path) == 0;
+  if (walk_links(target_path, sizeof target_path) != 0) return false;
+  char* slash = std::strrchr(target_path, '/');
+  if (slash == nullptr) {
+    target_name = target_path;
+    folder_fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } else {
+    target_name = slash + 1;
+    const char saved = slash[1];
+    slash[1] = '\0';  // the folder, with its slash: "/" stays the root
+    folder_fd = open(target_path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    slash[1] = saved;
+  }
+  return folder_fd >= 0;
 }
 
 unsigned long clock_now() {
@@ -105,24 +206,59 @@ unsigned long clock_now() {
   return static_cast<unsigned long>(now.tv_nsec);
 }
 
-// Creates the new file beside target_path, exclusively, under a hidden name
-// made from the target's (new_file_name.h). -1 with errno set.
-int create_new_file(mode_t mode) {
-  const char* slash = std::strrchr(target_path, '/');
-  const std::size_t name_at =
-      slash == nullptr ? 0 : static_cast<std::size_t>(slash - target_path) + 1;
-  int fd = -1;
+// Tries fresh hidden names in the folder, each with `make(name)`, which
+// returns 0 or -1 with errno set; the name made is left in new_name.
+template <typename Make>
+bool make_fresh_name(Make make) {
   const auto try_name = [&](unsigned long tag) {
-    spell_new_name(target_path, name_at, tag, new_path);
+    spell_new_name(target_name, 0, tag, new_name);
     StopSignalsHeld held;
-    fd = open(new_path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
-    if (fd >= 0) {
-      new_file_exists = 1;
+    if (make(new_name) == 0) {
+      new_file_named = 1;
       return NameTry::made;
     }
     return errno == EEXIST ? NameTry::taken : NameTry::failed;
   };
-  return try_fresh_names(clock_now, static_cast<unsigned long>(getpid()), try_name) ? fd : -1;
+  return try_fresh_names(clock_now, static_cast<unsigned long>(getpid()), try_name);
+}
+
+#ifdef __linux__
+// The unnamed file's entry in the process's descriptor table, for linking it.
+void spell_descriptor_entry(int fd, char (&entry)[32]) {
+  std::snprintf(entry, sizeof entry, "/proc/self/fd/%d", fd);
+}
+
+// An unnamed new file in the folder, when the file system makes them and
+// the descriptor table is there to link it by at the end. -1 otherwise.
+int create_unnamed_file(mode_t mode) {
+  const int fd = openat(folder_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  if (fd < 0) return -1;
+  char entry[32];
+  spell_descriptor_entry(fd, entry);
+  struct stat st {};
+  if (stat(entry, &st) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+#endif
+
+// Creates the new file beside the target: unnamed where it can be, else
+// exclusively under a hidden name made from the target's (new_file_name.h).
+// -1 with errno set.
+int create_new_file(mode_t mode) {
+#ifdef __linux__
+  const int unnamed = create_unnamed_file(mode);
+  if (unnamed >= 0) return unnamed;
+#endif
+  int fd = -1;
+  const auto open_named = [&](const char* name) {
+    fd = openat(folder_fd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                mode);
+    return fd >= 0 ? 0 : -1;
+  };
+  return make_fresh_name(open_named) ? fd : -1;
 }
 
 // A folder that takes no new file: the destination is written in place.
@@ -140,47 +276,126 @@ bool keep_owner_and_mode(int fd, const struct stat& old) {
   return fchmod(fd, old.st_mode & 07777) == 0;
 }
 
-void remove_new_file() {
-  StopSignalsHeld held;
-  if (new_file_exists) {
-    unlink(new_path);
-    new_file_exists = 0;
+#ifdef __linux__
+// The largest list of attribute names and the largest value the system holds.
+constexpr std::size_t ATTRIBUTE_LIST_BYTES = 65536;
+constexpr std::size_t ATTRIBUTE_VALUE_BYTES = 65536;
+char old_names[ATTRIBUTE_LIST_BYTES];
+char new_names[ATTRIBUTE_LIST_BYTES];
+char attribute_value[ATTRIBUTE_VALUE_BYTES];
+
+bool listed(const char* names, ssize_t length, const char* name) {
+  for (const char* n = names; n < names + length; n += std::strlen(n) + 1) {
+    if (std::strcmp(n, name) == 0) return true;
   }
+  return false;
+}
+
+// The old file's extended attributes, its access list among them, and only
+// those, on the new one: what the folder gave the new file by default goes.
+// False when one cannot be kept or removed. Called after the mode is set, as
+// an access list sets the mode's group bits.
+bool keep_attributes(int old_fd, int fd) {
+  const ssize_t old_length = flistxattr(old_fd, old_names, sizeof old_names);
+  const ssize_t new_length = flistxattr(fd, new_names, sizeof new_names);
+  if (old_length < 0 || new_length < 0) return errno == ENOTSUP && new_length <= 0;
+  for (const char* n = new_names; n < new_names + new_length; n += std::strlen(n) + 1) {
+    if (!listed(old_names, old_length, n) && fremovexattr(fd, n) != 0) return false;
+  }
+  for (const char* n = old_names; n < old_names + old_length; n += std::strlen(n) + 1) {
+    const ssize_t size = fgetxattr(old_fd, n, attribute_value, sizeof attribute_value);
+    if (size < 0) return false;
+    if (fsetxattr(fd, n, attribute_value, static_cast<std::size_t>(size), 0) != 0) return false;
+  }
+  return true;
+}
+#else
+bool keep_attributes(int, int) { return true; }
+#endif
+
+void forget_new_file() {
+  if (new_fd >= 0) close(new_fd);
+  new_fd = -1;
 }
 
 // The destination written as it stands: the old file already open for
-// writing, or the path opened now.
+// writing, or the path opened now. A regular file is locked first, so that
+// runs writing one file in place take turns (the second waits); the lock
+// goes with the last copy of the descriptor.
 int in_place(int old_fd, const char* path) {
-  if (old_fd < 0) return open_for_writing(path);
-  fcntl(old_fd, F_SETFL, fcntl(old_fd, F_GETFL) & ~O_NONBLOCK);
-  return old_fd;
+  close_folder();
+  const int fd = old_fd >= 0 ? old_fd : open_for_writing(path);
+  if (fd < 0) return -1;
+  if (old_fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  return fd;
+}
+
+// Gives the new file, written and closed, a hidden name in the folder: it
+// has one already unless it was made unnamed.
+bool name_new_file() {
+  if (new_file_named) return true;
+#ifdef __linux__
+  char entry[32];
+  spell_descriptor_entry(new_fd, entry);
+  const auto link_unnamed = [&](const char* name) {
+    return linkat(AT_FDCWD, entry, folder_fd, name, AT_SYMLINK_FOLLOW);
+  };
+  return make_fresh_name(link_unnamed);
+#else
+  errno = ENOENT;
+  return false;
+#endif
 }
 
 }  // namespace
 
 int open_destination_path(const char* path, bool& replacing) {
   replacing = false;
-  if (!find_target(path)) return -1;
-  const char* name = std::strrchr(target_path, '/');
-  name = name == nullptr ? target_path : name + 1;
+  release_kept_mask();
+  if (!find_target(path)) {
+    const int error = errno;
+    close_folder();
+    errno = error;
+    return -1;
+  }
   struct stat old {};
-  if (stat(target_path, &old) != 0) {
-    if (errno != ENOENT) return -1;
+  if (fstatat(folder_fd, target_name, &old, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) {
+      const int error = errno;
+      close_folder();
+      errno = error;
+      return -1;
+    }
     old.st_mode = 0;
+  } else if (S_ISLNK(old.st_mode)) {
+    close_folder();
+    errno = ELOOP;  // a link put in since it was followed
+    return -1;
   } else if (!S_ISREG(old.st_mode)) {
+    close_folder();
     return open_for_writing(path);  // a device, FIFO or socket as it stands
   }
-  if (*name == '\0' || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
+  if (*target_name == '\0' || std::strcmp(target_name, ".") == 0 ||
+      std::strcmp(target_name, "..") == 0) {
+    close_folder();
     return open_for_writing(path);
   }
   // An existing file must be writable, as it would be written in place;
-  // O_NONBLOCK, should it have become a FIFO meanwhile.
+  // O_NONBLOCK, should it have become a FIFO meanwhile, and O_NOFOLLOW,
+  // should it have become a link.
   int old_fd = -1;
   if (old.st_mode != 0) {
-    old_fd = open(target_path, O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    old_fd = openat(folder_fd, target_name,
+                    O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
     if (old_fd < 0 || fstat(old_fd, &old) != 0) {
       const int error = errno;
       if (old_fd >= 0) close(old_fd);
+      close_folder();
       errno = error;
       return -1;
     }
@@ -188,36 +403,52 @@ int open_destination_path(const char* path, bool& replacing) {
   }
 
   install_handlers();
-  const int fd = create_new_file(old_fd >= 0 ? 0600 : 0666);
-  if (fd < 0) {
+  new_fd = create_new_file(old_fd >= 0 ? 0600 : 0666);
+  if (new_fd < 0) {
     const int error = errno;
     restore_handlers();
     if (takes_no_new_file(error)) return in_place(old_fd, path);
     if (old_fd >= 0) close(old_fd);
+    close_folder();
     errno = error;
     return -1;
   }
   if (old_fd >= 0) {
-    if (!keep_owner_and_mode(fd, old)) {
-      close(fd);
+    if (!keep_owner_and_mode(new_fd, old) || !keep_attributes(old_fd, new_fd)) {
       discard_new_destination();
       return in_place(old_fd, path);
     }
     close(old_fd);
   }
+  const int fd = fcntl(new_fd, F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) {
+    const int error = errno;
+    discard_new_destination();
+    errno = error;
+    return -1;
+  }
   replacing = true;
   return fd;
 }
 
+// Once the rename has succeeded the run has: the signals that end the
+// process stay held from then on, and one that arrived meanwhile is dropped,
+// so that the status (0) and the file agree. One that arrived before the
+// rename, while held, stops the run before it, and the old file stays.
 bool replace_destination() {
   bool replaced = false;
   int error = 0;
   {
     StopSignalsHeld held;
-    if (new_file_exists) {
-      replaced = rename(new_path, target_path) == 0;
+    if (new_fd >= 0 && !StopSignalsHeld::one_arrived()) {
+      replaced = name_new_file() && renameat(folder_fd, new_name, folder_fd, target_name) == 0;
       error = errno;
-      if (replaced) new_file_exists = 0;
+      if (replaced) {
+        new_file_named = 0;
+        held.keep();
+      }
+    } else {
+      error = EINTR;
     }
   }
   discard_new_destination();
@@ -226,6 +457,11 @@ bool replace_destination() {
 }
 
 void discard_new_destination() {
-  remove_new_file();
+  {
+    StopSignalsHeld held;
+    remove_named_new_file();
+  }
+  forget_new_file();
   restore_handlers();
+  close_folder();
 }

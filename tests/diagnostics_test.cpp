@@ -34,6 +34,22 @@ TEST(Quoted, EscapesWhatCouldBreakTheLineOrActOnATerminal) {
       {"past U+10FFFF", "\xf4\x90\x80\x80", R"("\xf4\x90\x80\x80")"},
       {"a sequence cut short at the end", "a\xe2\x95", R"("a\xe2\x95")"},
       {"a sequence cut short by ASCII", "\xe2\x95x", R"("\xe2\x95x")"},
+      // Characters that print as nothing or turn the text: a<U+200B>.raw
+      // must not look like a.raw. Each range's ends, and its neighbours.
+      {"a zero-width space", "a\xe2\x80\x8b.raw", R"("a\xe2\x80\x8b.raw")"},
+      {"the right-to-left mark", "\xe2\x80\x8f", R"("\xe2\x80\x8f")"},
+      {"the left-to-right embedding and the right-to-left override",
+       "\xe2\x80\xaa\xe2\x80\xae", R"("\xe2\x80\xaa\xe2\x80\xae")"},
+      {"the word joiner and the invisible plus", "\xe2\x81\xa0\xe2\x81\xa4",
+       R"("\xe2\x81\xa0\xe2\x81\xa4")"},
+      {"the first and last isolate", "\xe2\x81\xa6\xe2\x81\xa9",
+       R"("\xe2\x81\xa6\xe2\x81\xa9")"},
+      {"the byte order mark", "\xef\xbb\xbf", R"("\xef\xbb\xbf")"},
+      {"the soft hyphen", "\xc2\xad", R"("\xc2\xad")"},
+      {"their printing neighbours", "\xe2\x80\x8a\xe2\x80\x90\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\x9f"
+       "\xe2\x81\xa5\xe2\x81\xaa\xef\xbb\xbe\xc2\xac\xc2\xae",
+       "\"\xe2\x80\x8a\xe2\x80\x90\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\x9f\xe2\x81\xa5\xe2\x81\xaa"
+       "\xef\xbb\xbe\xc2\xac\xc2\xae\""},
   };
   for (const auto& row : rows) EXPECT_EQ(::quoted(row.text), row.shown) << row.what;
 }

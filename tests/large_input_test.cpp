@@ -12,6 +12,7 @@
 #include <map>
 
 #include "core/shared/buffers.h"
+#include "platform.h"
 #include "process.h"
 
 namespace fs = std::filesystem;
@@ -173,6 +174,45 @@ TEST_F(LargeInput, SourceOver4GiBOpensAndStreams) {
   EXPECT_EQ(received.substr(0, expected.size()), expected);
   // Stopped by the closed pipe: never a success, however it ends.
   EXPECT_NE(outcome.status, 0);
+}
+
+// A source from a pipe gives an output of unknown length: where it grows
+// past what a WAV holds (4294967258 samples), the run fails cleanly, with
+// the limit and the raw alternative named, and the old destination whole;
+// one sample less fits, and its header is mended to the full count.
+TEST_F(LargeInput, WavFromAPipePast4GiBFailsWhole) {
+  SKIP_ON_WINDOWS("no POSIX shell to pipe 4 GiB with");
+  const std::uint64_t largest_fitting = 0xffffffffu - 37u - 2 * BURST_BYTES;
+  for (const std::uint64_t length : {largest_fitting + 1, largest_fitting}) {
+    write_file(dir / "o.wav", "old bytes");
+    const Outcome outcome = run_shell(
+        "cd " + shell_word(dir.path()) + " && head -c " + std::to_string(length) +
+            " /dev/zero | timeout -k 5 " + std::to_string(RUN_OVER_4GIB_LIMIT_S - 60) +
+            " \"$VORNIK\" - o.wav 400 14 9 1",
+        RUN_OVER_4GIB_LIMIT_S);
+    if (length > largest_fitting) {
+      EXPECT_EQ(outcome.status, 255) << outcome.errors;
+      for (const char* word : {"cannot write destination", "4294967258", "raw samples"}) {
+        EXPECT_NE(outcome.errors.find(word), std::string::npos) << outcome.errors;
+      }
+      EXPECT_EQ(read_file(dir / "o.wav"), "old bytes");
+    } else {
+      EXPECT_EQ(outcome.status, 0) << outcome.errors;
+      EXPECT_EQ(fs::file_size(dir / "o.wav"), 44 + length + 2 * BURST_BYTES);
+      std::ifstream wav(dir / "o.wav", std::ios::binary);
+      char head[44];
+      wav.read(head, sizeof head);
+      const auto le32 = [&](int at) {
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(head[at + i]);
+        return v;
+      };
+      EXPECT_EQ(le32(40), 0xffffffffu - 37u) << "the data size";
+      EXPECT_EQ(le32(4), 0xffffffffu - 1u) << "the RIFF size";
+    }
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"o.wav"});
+    fs::remove(dir / "o.wav");
+  }
 }
 
 // The command streams: its peak memory does not grow with the source.

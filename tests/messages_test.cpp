@@ -187,6 +187,42 @@ TEST_F(Messages, EachFailureAndEachOddSettingIsToldOnStandardError) {
   }
 }
 
+// Standard error writing into the destination, by any name or descriptor:
+// the warning about distort 99 is dropped rather than written into the
+// samples, which are those of distort 32. Standard error elsewhere still
+// has it.
+TEST_F(Messages, NoMessageLandsInTheDestination) {
+#ifdef _WIN32
+  GTEST_SKIP() << "not on Windows: no POSIX shell to wire standard error with";
+#endif
+  ASSERT_EQ(run({"@s.raw", "@expected.raw", "400", "14", "32", "1"}).status, 0);
+  const std::string expected = read_file(dir / "expected.raw");
+  const struct {
+    const char* what;
+    const char* line;  // V DEST runs the command from s.raw into DEST, distort 99
+    bool told;         // the warning reaches the shell's standard error
+  } rows[] = {
+      {"/dev/stderr, a file", "V /dev/stderr 2>o.raw", false},
+      {"-, with standard error the same file", "V - >o.raw 2>&1", false},
+      {"/dev/fd/2 on a pipe", "{ V /dev/fd/2 2>&1 >/dev/null; } | cat >o.raw", false},
+      {"-, with standard error the same pipe", "{ V - 2>&1; } | cat >o.raw", false},
+      {"standard error elsewhere", "V o.raw 2>&1 | cat >/dev/null; V o.raw", true},
+  };
+  for (const auto& row : rows) {
+    const Outcome outcome =
+        run_shell("cd " + shell_word(dir.path()) +
+                  " && V() { timeout -k 5 60 \"$VORNIK\" s.raw \"$1\" 400 14 99 1; } && " +
+                  row.line);
+    EXPECT_EQ(outcome.status, 0) << row.what << ": " << outcome.errors;
+    EXPECT_TRUE(read_file(dir / "o.raw") == expected)
+        << row.what << ": " << read_file(dir / "o.raw").size() << " bytes, not the output";
+    if (row.told) {
+      EXPECT_NE(outcome.errors.find("distort"), std::string::npos) << row.what;
+    }
+    fs::remove(dir / "o.raw");
+  }
+}
+
 // The warnings change nothing: an odd setting gives the bytes of the value it
 // is read as.
 TEST_F(Messages, WarningsLeaveTheOutputAsTheSettingsReadGiveIt) {

@@ -372,6 +372,28 @@ TEST_F(Streams, DeviceNodesAreTheDeviceTheyName) {
   }
 }
 
+// Two files on two file systems may have one index number (the first file
+// of any two fresh tmpfs mounts does): they are two files, and one may be
+// the source, the other the destination. Mounted in a mount namespace of
+// this user's own, where the system allows one.
+TEST_F(Streams, OneIndexOnTwoVolumesIsTwoFiles) {
+  if (!on_path("unshare")) GTEST_SKIP() << "no unshare to mount two tmpfs with";
+  const std::string expected = expected_for(source);
+  const Outcome outcome = shell(
+      "mkdir a b && timeout -k 5 60 unshare --mount --map-root-user sh -c '"
+      "mount -t tmpfs none a && mount -t tmpfs none b || exit 77; "
+      "cp s.raw a/in.raw && printf old > b/out.raw && "
+      "[ \"$(stat -c %i a/in.raw)\" = \"$(stat -c %i b/out.raw)\" ] || exit 78; "
+      "timeout -k 5 60 \"$VORNIK\" a/in.raw b/out.raw 400 14 9 1 && cat b/out.raw'");
+  if (outcome.status == 77 || (outcome.status == 1 && outcome.output.empty() &&
+                               outcome.errors.find("unshare") != std::string::npos)) {
+    GTEST_SKIP() << "no mount namespace or tmpfs for this user here: " << outcome.errors;
+  }
+  if (outcome.status == 78) GTEST_SKIP() << "the two first files got different index numbers";
+  EXPECT_EQ(outcome.status, 0) << outcome.errors;
+  EXPECT_TRUE(outcome.output == expected) << outcome.output.size() << " bytes";
+}
+
 // A message that cannot be written is dropped: the run goes on and the
 // destination is whole. `timeout` turns a write retried for ever into 124.
 TEST_F(Streams, MessagesThatCannotBeWrittenCostNothing) {
@@ -490,6 +512,47 @@ TEST_F(Streams, NonBlockingDescriptorsAreWaitedOn) {
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   EXPECT_TRUE(received == expected_for(source)) << received.size() << " bytes received";
+}
+
+// A terminal as the source: what is typed, then one Ctrl-D, is the whole
+// source, however few bytes came before it (the first 12 tell a WAV from raw
+// samples). The end is typed once; should the command still run 30 s later,
+// a second one lets it end, and the test fails.
+TEST_F(Streams, TerminalSourceEndsAtOneEndOfFile) {
+  for (const std::string& typed :
+       std::vector<std::string>{"abc\n", "", std::string(10, 'x') + "\n", "a few words\n"}) {
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    const int typed_into = open(ptsname(terminal), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(typed_into, 0);
+    const int out = open((dir / "out.raw").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const pid_t pid = start_command({"-", "-", "400", "14", "9", "1"}, typed_into, out);
+    close(typed_into);
+    close(out);
+    ASSERT_GT(pid, 0);
+    const std::string keys = typed + "\x04";  // Ctrl-D: the terminal's end of file
+    EXPECT_EQ(write(terminal, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    int status = 0;
+    bool ended = false;
+    for (int waited = 0; waited < 300 && !ended; ++waited) {
+      ended = waitpid(pid, &status, WNOHANG) == pid;
+      if (!ended) poll(nullptr, 0, 100);
+    }
+    EXPECT_TRUE(ended) << typed.size() << " bytes typed: still reading after one end of file";
+    if (!ended) {
+      EXPECT_EQ(write(terminal, "\x04", 1), 1);
+      for (int waited = 0; waited < 100 && waitpid(pid, &status, WNOHANG) != pid; ++waited) {
+        poll(nullptr, 0, 100);
+      }
+      kill(pid, SIGKILL);  // nothing, when it has ended
+      waitpid(pid, &status, 0);
+    }
+    close(terminal);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_TRUE(read_file(dir / "out.raw") == expected_for(typed)) << typed.size() << " bytes";
+  }
 }
 
 // With no null device at all (a bare container or chroot), closed standard

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -73,16 +74,47 @@ TEST_F(WavCommand, WavDestinationHoldsTheRawOutputBehindItsHeader) {
     vornik("s.raw", "o.raw");
     const std::string raw = read_file(dir / "o.raw");
     ASSERT_EQ(raw.size(), length + BURSTS);
-    for (const char* name : {"o.wav", "O.WAV", "o.Wav"}) {
+    for (const char* name : {"o.wav", "O.WAV", "o.Wav", "o.wave", "O.WAVE"}) {
       vornik("s.raw", name);
       EXPECT_EQ(read_file(dir / name), wav_of(raw, 8000)) << name;
     }
     // Only the name's end counts: these stay raw.
-    for (const char* name : {"o.wav.raw", "o.wave", "wav"}) {
+    for (const char* name : {"o.wav.raw", "o.waves", "wav", "wave"}) {
       vornik("s.raw", name);
       EXPECT_EQ(read_file(dir / name), raw) << name;
     }
   }
+}
+
+// A name that says another audio format: as the destination it is refused
+// before anything is created or written, with the names to use instead; as
+// the source it is read when it is a WAV (and refused otherwise, in
+// wav_refusal_test.cpp).
+TEST_F(WavCommand, AnotherFormatsNameIsNoDestination) {
+  write_file(dir / "s.raw", noise(4096 + 100, 4));
+  for (const char* name : {"o.mp3", "o.flac", "o.OGG", "o.oga", "o.opus", "o.aif", "o.aiff",
+                           "o.aifc", "o.caf", "o.m4a", "o.wma"}) {
+    for (const bool had_old : {false, true}) {
+      if (had_old) write_file(dir / name, "old bytes");
+      const Outcome o = run_vornik({path("s.raw"), path(name), "400", "14", "9", "1"});
+      EXPECT_EQ(o.status, 255) << name;
+      EXPECT_EQ(o.errors.rfind("vornik: cannot write destination \"", 0), 0u) << o.errors;
+      for (const char* word :
+           {"its name says", "writes only WAV and raw samples", ".wav", ".raw"}) {
+        EXPECT_NE(o.errors.find(word), std::string::npos) << name << ": " << o.errors;
+      }
+      const std::vector<std::string> left =
+          had_old ? std::vector<std::string>{name, "s.raw"} : std::vector<std::string>{"s.raw"};
+      EXPECT_EQ(names_in(dir.path()), left) << name;
+      if (had_old) {
+        EXPECT_EQ(read_file(dir / name), "old bytes") << name;
+      }
+      fs::remove(dir / name);
+    }
+  }
+  // A WAV so named is still a WAV.
+  write_file(dir / "take.flac", wav({1, 1, 8000, 16}, pcm_bytes({0, 1000, -1000, 20}, 16)));
+  vornik("take.flac", "o.wav");
 }
 
 TEST_F(WavCommand, WavSourceKeepsItsRateAndGivesTheOutputOfItsSamples) {
@@ -188,10 +220,40 @@ TEST_F(WavCommand, FifoDestinationGetsSizesUpFrontOrThePlaceholder) {
   const std::string got = read_file(dir / "got.wav");
   const std::string placeholder = expected_header(8000, 0x7ffff000u);
   EXPECT_EQ(got.substr(0, 44), placeholder);
-  EXPECT_EQ(got.substr(44), flipped(raw) + "\0"s) << "the samples and the pad byte";
+  // An odd count: no pad byte, which readers of "to the end" would take for
+  // one more sample.
+  ASSERT_EQ(raw.size() % 2, 1u);
+  EXPECT_EQ(got.substr(44), flipped(raw)) << "the samples, and nothing after them";
   const Outcome back = shell("sox -D got.wav -t raw -e signed-integer -b 8 back.raw");
   EXPECT_EQ(back.status, 0) << back.errors;
-  EXPECT_EQ(read_file(dir / "back.raw").substr(0, raw.size()), raw);
+  EXPECT_EQ(read_file(dir / "back.raw"), raw);
+}
+
+// A WAV holds at most 4294967258 samples: an output known to be larger (a
+// sparse source of 4 GiB less the bursts, plus one) is refused before
+// anything is created or written, naming the limit and the raw samples to
+// write instead. (A pipe that grows past it: LargeInput.)
+TEST_F(WavCommand, OutputTooLargeForAWavIsRefusedUpFront) {
+  const std::uint64_t largest_fitting = 0xffffffffu - 37u - BURSTS;
+  {
+    std::ofstream create(dir / "big.raw", std::ios::binary);
+  }
+  fs::resize_file(dir / "big.raw", largest_fitting + 1);
+  for (const bool had_old : {false, true}) {
+    if (had_old) write_file(dir / "o.wav", "old bytes");
+    const Outcome o = run_vornik({path("big.raw"), path("o.wav"), "400", "14", "9", "1"});
+    EXPECT_EQ(o.status, 255) << o.errors;
+    for (const char* word : {"cannot write destination", "4294967258", "4 GiB", "raw samples",
+                             "nothing written"}) {
+      EXPECT_NE(o.errors.find(word), std::string::npos) << o.errors << " lacks " << word;
+    }
+    const std::vector<std::string> left = had_old ? std::vector<std::string>{"big.raw", "o.wav"}
+                                                  : std::vector<std::string>{"big.raw"};
+    EXPECT_EQ(names_in(dir.path()), left);
+    if (had_old) {
+      EXPECT_EQ(read_file(dir / "o.wav"), "old bytes");
+    }
+  }
 }
 
 // The bytes read to tell a raw source's format are its first samples: every

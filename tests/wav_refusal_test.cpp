@@ -51,12 +51,19 @@ void expect_refused(const Outcome& outcome, const std::string& shown_name,
   }
 }
 
+// How the advice quotes a name for the shell it is pasted into.
+#ifdef _WIN32
+#define SHELL_QUOTE "\""
+#else
+#define SHELL_QUOTE "'"
+#endif
+
 std::vector<Row> refused_rows() {
   const std::string convert = "convert it with sox first: sox -t ";
   return {
       {"A-law", riff(chunk("fmt ", fmt_body({6, 1, 8000, 8})) + chunk("data", "abcd")),
-       {"A-law", "convert it with sox first: sox -t wav \"", "in.wav\" -e signed-integer -b 16 "
-        "converted.wav"}},
+       {"A-law", "convert it with sox first: sox -t wav " SHELL_QUOTE,
+        "in.wav" SHELL_QUOTE " -e signed-integer -b 16 converted.wav"}},
       {"u-law", riff(chunk("fmt ", fmt_body({7, 1, 8000, 8})) + chunk("data", "abcd")),
        {"u-law", convert}},
       {"MS ADPCM", riff(chunk("fmt ", fmt_body({2, 1, 8000, 4, 256})) + chunk("data", "abcd")),
@@ -112,7 +119,22 @@ std::vector<Row> refused_rows() {
       {"FLAC", "fLaC\0\0\0\x22"s + data16(), {"a FLAC file", convert + "flac "}, "in.flac"},
       {"Ogg", "OggS\0\x02"s + data16(), {"an Ogg file", convert + "ogg "}, "in.ogg"},
       {"CAF", "caff\0\x01\0\0"s + data16(), {"a CAF file", convert + "caf "}, "in.caf"},
-      {"MP3 with an ID3v2.3 tag", "ID3\x03\0\0"s + data16(), {"an MP3 file", convert + "mp3 "}, "in.mp3"},
+      {"MP3 with an ID3v2.3 tag", "ID3\x03\0\0"s + data16(),
+       {"an MP3 file", convert + "mp3 ", "libsox-fmt-mp3"}, "in.mp3"},
+      // By the name alone: an MPEG frame with no tag, as sox and ffmpeg
+      // write them, and other formats' names on bytes that are no WAV.
+      {"MP3 without a tag", "\xff\xfb\x90\x64"s + noise(3000, 4),
+       {"its name says an MP3 file", convert + "mp3 ", "libsox-fmt-mp3"}, "in.mp3"},
+      {"raw bytes named .FLAC", noise(3000, 5), {"its name says a FLAC file", convert + "flac "},
+       "in.FLAC"},
+      {"raw bytes named .oga", noise(3000, 6), {"an Ogg file", convert + "ogg "}, "in.oga"},
+      {"raw bytes named .aif", noise(3000, 7), {"an AIFF file", convert + "aiff "}, "in.aif"},
+      {"raw bytes named .opus", noise(3000, 8),
+       {"an Opus file", "convert it to a WAV first with a program that reads it"}, "in.opus"},
+      {"raw bytes named .m4a", noise(3000, 9), {"an MPEG-4 audio file", "convert it to a WAV"},
+       "in.m4a"},
+      {"raw bytes named .wma", noise(3000, 10), {"a WMA file", "convert it to a WAV"}, "in.wma"},
+      {"raw bytes named .wave", noise(3000, 11), {"no RIFF/WAVE header"}, "in.wave"},
       {"MP3 with an ID3v2.4 tag, named .raw", "ID3\x04\0\0"s + data16(), {"an MP3 file"},
        "in.raw"},
       {"a .wav of raw samples", noise(5000, 3), {"no RIFF/WAVE header", "does not end in .wav"}},
@@ -191,6 +213,55 @@ TEST(WavRefusal, TheAdvisedSoxCommandConvertsEachContainer) {
     const Outcome converted = run_shell("cd " + shell_word(dir.path()) + " || exit 1; " + advice +
                                         " && \"$VORNIK\" converted.wav o.wav 400 14 9 1");
     EXPECT_EQ(converted.status, 0) << advice << ": " << converted.errors;
+  }
+}
+
+// The advised sox command, pasted into the shell as it stands, converts a
+// source of any name and runs nothing the name holds.
+TEST(WavRefusal, TheAdvisedSoxCommandRunsNothingTheNameHolds) {
+  SKIP_ON_WINDOWS("no POSIX shell to run sox in");
+  TempDir dir;
+  const std::string names[] = {"take$(touch ran).flac", "take`touch ran`.flac",
+                               "it's \"quoted\".flac", "two  words .flac",
+                               "*.flac",                "-leading.flac",
+                               "a'$(touch ran)'b.flac", "back\\slash.flac"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(run_shell("cd " + shell_word(dir.path()) + " && sox -n -r 8000 -c 1 -t flac " +
+                        shell_word(dir / name) + " synth 0.2 sine 300")
+                  .status,
+              0);
+    const Outcome refused =
+        run_shell("cd " + shell_word(dir.path()) + " && timeout -k 5 60 \"$VORNIK\" " +
+                  shell_word(name) + " o.wav 400 14 9 1");
+    const std::string marker = "convert it with sox first: ";
+    const std::size_t at = refused.errors.find(marker);
+    ASSERT_NE(at, std::string::npos) << refused.errors;
+    std::string advice = refused.errors.substr(at + marker.size());
+    advice.pop_back();  // the line's newline
+    const Outcome converted =
+        run_shell("cd " + shell_word(dir.path()) + " || exit 1; " + advice +
+                  " && timeout -k 5 60 \"$VORNIK\" converted.wav o.wav 400 14 9 1");
+    EXPECT_EQ(converted.status, 0) << advice << ": " << converted.errors;
+    EXPECT_FALSE(fs::exists(dir / "ran")) << advice << ": the name ran a command";
+    fs::remove(dir / "ran");
+    fs::remove(dir / "converted.wav");
+    fs::remove(dir / name);
+  }
+  // A name that would not print as it is stays out of the advice, which
+  // stays one line of plain text.
+  for (const std::string name : {"two\nlines.flac", "a\xe2\x80\x8b.flac", "bell\a.flac"}) {
+    SCOPED_TRACE(name);
+    write_file(dir / name, noise(3000, 3));
+    const Outcome refused = run_vornik({(dir / name).string(), (dir / "o.wav").string(), "400",
+                                        "14", "9", "1"});
+    EXPECT_EQ(refused.status, 255);
+    EXPECT_EQ(std::count(refused.errors.begin(), refused.errors.end(), '\n'), 1) << refused.errors;
+    EXPECT_NE(refused.errors.find("sox -t flac SOURCE -e signed-integer -b 16 converted.wav, "
+                                  "SOURCE being the source named above"),
+              std::string::npos)
+        << refused.errors;
+    fs::remove(dir / name);
   }
 }
 

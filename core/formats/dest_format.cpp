@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 
 #include "core/formats/source_format.h"
 #include "core/formats/wav_header.h"
@@ -14,6 +15,7 @@ bool dest_is_wav = false;
 std::uint16_t sample_bytes = 1;       // a WAV's bytes per sample: 1 or 2
 std::uint64_t dest_samples = 0;       // samples written so far
 std::uint32_t header_data_bytes = 0;  // what the header written says
+bool overflowed = false;              // given more samples than a WAV holds
 
 // A WAV destination's samples in its encoding, a block at a time: unsigned
 // bytes, or 16-bit little-endian values 256 times the signed sample (a low
@@ -27,31 +29,44 @@ void write_header(std::uint32_t data_bytes) {
   header_data_bytes = data_bytes;
 }
 
-std::uint64_t data_bytes_of(std::uint64_t samples) { return samples * sample_bytes; }
+// A WAV's bytes per sample at the width the settings ask for.
+std::uint16_t bytes_per_sample() { return dest_bits == 16 ? 2 : 1; }
+
+// The output's data bytes for a source of `length` bytes: the bursts at both
+// ends come with the source's own samples.
+std::uint64_t output_bytes(std::uint64_t length) {
+  return (samples_in_source(length) + 2 * BURST_BYTES) * bytes_per_sample();
+}
 
 }  // namespace
 
+bool wav_can_hold(const std::uint64_t* source_length) {
+  return source_length == nullptr || output_bytes(*source_length) <= WAV_MAX_DATA_BYTES;
+}
+
 HeaderStart begin_destination_format(bool wav, const std::uint64_t* source_length) {
   dest_is_wav = wav;
-  sample_bytes = dest_bits == 16 ? 2 : 1;
+  sample_bytes = bytes_per_sample();
   if (!wav) return HeaderStart::none;
   if (source_length == nullptr) {
     write_header(WAV_UNKNOWN_DATA_BYTES);
     return HeaderStart::to_the_end;
   }
-  // The bursts at both ends come with the source's samples.
-  const std::uint64_t bytes = data_bytes_of(samples_in_source(*source_length) + 2 * BURST_BYTES);
-  if (bytes > WAV_MAX_DATA_BYTES) {
-    write_header(WAV_MAX_DATA_BYTES);
-    return HeaderStart::capped;
-  }
-  write_header(static_cast<std::uint32_t>(bytes));
+  write_header(static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(output_bytes(*source_length), WAV_MAX_DATA_BYTES)));
   return HeaderStart::final;
 }
+
+bool wav_overflowed() { return overflowed; }
 
 void write_samples(const std::uint8_t* from, std::size_t count) {
   if (!dest_is_wav) {
     write_dest(from, count);
+    return;
+  }
+  if (count * sample_bytes > WAV_MAX_DATA_BYTES - dest_samples * sample_bytes) {
+    overflowed = true;
+    fail_writes(EFBIG);
     return;
   }
   dest_samples += count;
@@ -73,14 +88,17 @@ void write_samples(const std::uint8_t* from, std::size_t count) {
 
 HeaderEnd finish_destination_format(bool rewindable, int& error) {
   error = 0;
-  if (dest_is_wav && data_bytes_of(dest_samples) % 2 != 0) {
+  // Readers of a header that says "to the end" would take the pad byte for
+  // one more sample: it goes only where the sizes are stated, or will be.
+  const bool sizes_stated = header_data_bytes != WAV_UNKNOWN_DATA_BYTES || rewindable;
+  if (dest_is_wav && (dest_samples * sample_bytes) % 2 != 0 && sizes_stated) {
     const std::uint8_t pad = 0;
     write_dest(&pad, 1);
   }
   flush_dest();
   if (!dest_is_wav || io_failed()) return HeaderEnd::kept;
   const auto final_bytes = static_cast<std::uint32_t>(
-      std::min<std::uint64_t>(data_bytes_of(dest_samples), WAV_MAX_DATA_BYTES));
+      std::min<std::uint64_t>(dest_samples * sample_bytes, WAV_MAX_DATA_BYTES));
   if (final_bytes == header_data_bytes) return HeaderEnd::kept;
   if (!rewindable) {
     return header_data_bytes == WAV_UNKNOWN_DATA_BYTES ? HeaderEnd::to_the_end
@@ -98,4 +116,5 @@ void reset_dest_format() {
   sample_bytes = 1;
   dest_samples = 0;
   header_data_bytes = 0;
+  overflowed = false;
 }

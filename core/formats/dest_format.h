@@ -1,8 +1,9 @@
 // The destination's format: raw samples as the pipeline gives them, or a
 // WAV, whose header this owns from first to last: mono samples at the
-// source's rate after a 44-byte header, unsigned 8-bit with a pad byte after
-// an odd count, or, with dest_bits 16, signed 16-bit holding each sample
-// times 256. The header's sizes are the final ones where the source's
+// source's rate after a 44-byte header, unsigned 8-bit or, with dest_bits
+// 16, signed 16-bit holding each sample times 256, and a pad byte after an
+// odd count of data bytes where the header states it. The header's sizes are
+// the final ones where the source's
 // length is known before it is read; else they are the placeholder readers
 // take as "to the end", put right after the last sample where the
 // destination can be rewound.
@@ -15,19 +16,32 @@
 enum class HeaderStart {
   none,        // a raw destination: no header
   final,       // the sizes of the samples the destination will hold
-  capped,      // more samples than a header can count: the largest sizes it can
   to_the_end,  // the source's length is not known: the placeholder sizes
 };
+
+// Whether a WAV can hold the output of a source of `source_length` bytes
+// (nullptr: not known before reading, which a WAV may then hold): its sizes
+// are 32-bit, so at most WAV_MAX_DATA_BYTES bytes of samples at the width
+// dest_bits gives. Asked before the
+// destination is opened, so that an output too large is refused with
+// nothing written.
+bool wav_can_hold(const std::uint64_t* source_length);
 
 // Before the first sample: `wav` as the front end chose it; `source_length`
 // points to the source's bytes from where it is read, or is nullptr when
 // that is not known before reading (a pipe). For a WAV, writes the header;
-// its width is dest_bits as it stands now.
+// its width is dest_bits as it stands now. A source whose length is known
+// must fit (wav_can_hold).
 HeaderStart begin_destination_format(bool wav, const std::uint64_t* source_length);
 
 // Writes `count` signed 8-bit samples to the destination, as they are for a
-// raw destination and as unsigned bytes for a WAV.
+// raw destination and in the WAV's encoding for a WAV. Samples that would
+// take a WAV past WAV_MAX_DATA_BYTES bytes are not written: the writes fail (EFBIG) and
+// wav_overflowed() tells why.
 void write_samples(const std::uint8_t* from, std::size_t count);
+
+// True once a WAV destination was given more samples than it can hold.
+bool wav_overflowed();
 
 // What finish_destination_format did to the header.
 enum class HeaderEnd {
@@ -39,7 +53,9 @@ enum class HeaderEnd {
 };
 
 // After the last sample and before the destination is closed: a WAV's pad
-// byte and, where the header's sizes are not the final ones and the
+// byte, where its header states the sizes (a header left saying "to the end"
+// gets none, as readers would take it for a sample) and, where the header's
+// sizes are not the final ones and the
 // destination is `rewindable` (a regular file), the header again. Flushes
 // the destination; a failed write is left in io_failure like any other.
 HeaderEnd finish_destination_format(bool rewindable, int& error);

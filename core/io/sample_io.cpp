@@ -25,6 +25,10 @@ std::size_t read_end = 0;
 std::array<std::uint8_t, IO_BUFFER_BYTES> write_buffer{};
 std::size_t write_fill = 0;
 
+// An end of the source is its end: a terminal gives one for each Ctrl-D and
+// then reads on, so it is never asked again.
+bool source_ended = false;
+
 void record_failure(IoFailure what, int error) {
   io_failure = what;
   io_error = error;
@@ -33,6 +37,7 @@ void record_failure(IoFailure what, int error) {
 // One read of whatever the source has, up to `most` bytes; false at the end
 // of the source or on failure.
 bool refill(std::size_t most) {
+  if (source_ended) return false;
   if (source_may_wait) {
     flush_dest();
     if (io_failed()) return false;
@@ -45,6 +50,7 @@ bool refill(std::size_t most) {
     return true;
   }
   if (got < 0) record_failure(IoFailure::read, error);
+  if (got == 0) source_ended = true;
   return false;
 }
 
@@ -111,10 +117,15 @@ bool rewind_dest(int& error) {
   return !io_failed() && ends.rewind_dest(error);
 }
 
+void fail_writes(int error) {
+  if (!io_failed()) record_failure(IoFailure::write, error);
+}
+
 void reset_sample_io() {
   read_start = 0;
   read_end = 0;
   write_fill = 0;
+  source_ended = false;
   source_may_wait = false;
   io_failure = IoFailure::none;
   io_error = 0;

@@ -42,6 +42,8 @@ inline bool io_failed() { return io_failure != IoFailure::none; }
 // Reads from the source until `count` bytes have arrived or the source ends,
 // so a pipe that delivers in pieces fills the buffer like a file. Returns the
 // number of bytes read: less than `count` only at the end or on failure.
+// Once the source has ended (a read gave 0 bytes) it is not read again, so a
+// terminal's one end of file is the end.
 std::size_t read_source(std::uint8_t* to, std::size_t count);
 
 // As read_source, but a source that can wait (a pipe, a terminal) is read no
@@ -61,6 +63,11 @@ void flush_dest();
 // byte. False when it cannot be moved, with `error` set to why (0 after a
 // failed write, which stays in io_failure).
 bool rewind_dest(int& error);
+
+// Records a write failure with `error` (unless something failed already),
+// for a destination that must take no more: nothing further is written and
+// the source is not read again.
+void fail_writes(int error);
 
 // Forgets any buffered bytes and every failure, for a fresh run.
 void reset_sample_io();

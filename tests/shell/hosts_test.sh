@@ -8,7 +8,9 @@
 # samples unchanged, and a failed run must show in parallel's status.
 # A real network, keys and remote installs are not exercised here.
 . "$(dirname "$0")/common.sh"
-need parallel rsync
+# ssh is what the recipe reaches real hosts with (here a stand-in takes its
+# place), so the tests group installs it too.
+need parallel rsync ssh
 use_built_command
 HOME=$work/home
 export HOME

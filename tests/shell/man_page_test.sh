@@ -19,6 +19,13 @@ fi
 man --warnings -l "$page" >/dev/null 2>"$work/groff"
 [ ! -s "$work/groff" ] || { cat "$work/groff" >&2; fail "groff warns about the manual page"; }
 
+# Its header names no system it is not for, and no path renders as the
+# "~" of an empty .Pa.
+man -l "$page" 2>/dev/null | head -n 1 >"$work/header"
+grep -q 'General Commands Manual' "$work/header" && ! grep -q BSD "$work/header" ||
+  fail "the page's header is not plain: $(cat "$work/header")"
+if man -l "$page" 2>/dev/null | grep -n '~\.'; then fail "an empty path renders as ~"; fi
+
 for section in NAME SYNOPSIS DESCRIPTION FILES "EXIT STATUS" EXAMPLES; do
   grep -q -x -F ".Sh $section" "$page" || fail "no $section section"
 done

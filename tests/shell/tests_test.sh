@@ -27,10 +27,9 @@ package_of() {
   printf '%s\n' "$owned"
 }
 # The base system of a bare machine: the Essential packages and the others
-# the archive gives priority required (apt, mawk), and git. (An installed
-# package may carry another priority in its own control data.)
+# the archive gives priority required (apt, mawk). (An installed package may
+# carry another priority in its own control data.)
 in_base() {
-  [ "$1" = git ] && return 0
   [ "$(dpkg-query -W -f '${Essential}' "$1" 2>/dev/null)" = yes ] && return 0
   [ "$(apt-cache show --no-all-versions "$1" 2>/dev/null | sed -n 's/^Priority: //p' |
     head -n 1)" = required ]
