@@ -57,7 +57,7 @@ class Fault : public ::testing::Test {
   // to out.raw.
   Outcome shell(const std::string& line) {
     return run_shell("cd " + shell_word(dir.path()) +
-                     " && V() { timeout 60 \"$VORNIK\" in.raw out.raw 400 14 9 1; } && " + line);
+                     " && V() { timeout -k 5 60 \"$VORNIK\" in.raw out.raw 400 14 9 1; } && " + line);
   }
 
   // After a run that failed or was stopped: out.raw is as it was before (or
@@ -134,7 +134,7 @@ TEST_F(Fault, InjectedFailureLosesNothing) {
     for (const bool had_old : {true, false}) {
       if (had_old) write_file(dest_path, old_dest);
       const Outcome outcome =
-          shell(std::string(NO_LEAK_CHECK) + "timeout 60 strace -f -qq -o /dev/null " +
+          shell(std::string(NO_LEAK_CHECK) + "timeout -k 5 60 strace -f -qq -o /dev/null " +
                 row.strace + " \"$VORNIK\" in.raw out.raw 400 14 9 1");
       EXPECT_EQ(outcome.status, 255) << row.what << ": " << outcome.errors;
       EXPECT_NE(outcome.errors.find(row.says), std::string::npos) << row.what << outcome.errors;
@@ -192,10 +192,11 @@ int stopped_run(const fs::path& folder, int signal_number, std::size_t names_bef
   EXPECT_TRUE(fed);
   EXPECT_GT(names_in(folder).size(), names_before) << "no new file appeared";
   kill(pid, signal_number);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  // A run that lets the signal by is stopped within the limit, failing the
+  // row, rather than waited for while it waits for more of its source.
+  const int status = wait_child(pid);
   close(feed[1]);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return status;
 }
 #endif
 
@@ -227,7 +228,9 @@ TEST_F(Fault, StopSignalLosesNothing) {
 
 // Runs into one destination at the same time: each replaces it whole, so
 // what is left is one run's output, never a mix. Each reads a pipe that
-// pauses half way, so that all four are writing at once.
+// stops half way until all four have their new file beside the
+// destination, so that all four are writing at once however slow the
+// machine (20 s at most, which fails the test).
 TEST_F(Fault, ConcurrentRunsLeaveOneWholeOutput) {
   SKIP_ON_WINDOWS("no POSIX shell to start the runs together");
   write_file(source_path, noise(60 * BLOCK_BYTES, 9));
@@ -242,10 +245,14 @@ TEST_F(Fault, ConcurrentRunsLeaveOneWholeOutput) {
   fs::remove(dir / "one.raw");
   write_file(dest_path, old_dest);
   const Outcome outcome = shell(
-      "for d in 3 9 17 32; do { head -c 100000 in.raw; sleep 0.5; tail -c +100001 in.raw; } | "
-      "timeout 60 \"$VORNIK\" - out.raw 400 14 $d 1 & pids=\"$pids $!\"; done; "
+      "all_open() { i=0; while [ \"$(ls -A | grep -c '^\\.')\" -lt 4 ]; do "
+      "[ $i -lt 2000 ] || { echo 'the runs never overlapped' >&2; return; }; "
+      "sleep 0.01; i=$((i + 1)); done; }; "
+      "for d in 3 9 17 32; do { head -c 100000 in.raw; all_open; tail -c +100001 in.raw; } | "
+      "timeout -k 5 60 \"$VORNIK\" - out.raw 400 14 $d 1 & pids=\"$pids $!\"; done; "
       "st=0; for p in $pids; do wait $p || st=1; done; exit $st");
   EXPECT_EQ(outcome.status, 0) << outcome.errors;
+  EXPECT_EQ(outcome.errors, "");
   EXPECT_NE(std::find(outputs.begin(), outputs.end(), read_file(dest_path)), outputs.end())
       << "not the whole output of one run";
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"in.raw", "out.raw"}));
@@ -284,7 +291,7 @@ TEST_F(Fault, ReplacingKeepsWhatOthersSee) {
       continue;
     }
     ASSERT_EQ(shell(row.setup).status, 0) << row.what;
-    const Outcome outcome = shell(std::string("umask 027 && timeout 60 \"$VORNIK\" in.raw ") +
+    const Outcome outcome = shell(std::string("umask 027 && timeout -k 5 60 \"$VORNIK\" in.raw ") +
                                   row.dest + " 400 14 9 1 && " + row.check);
     EXPECT_EQ(outcome.status, 0) << row.what << ": " << outcome.errors;
     EXPECT_TRUE(read_file(dest_path) == expected) << row.what << ": not the expected output";
@@ -318,7 +325,7 @@ TEST_F(Fault, OwnerThatCannotBeKeptIsWrittenInPlace) {
   write_file(dest_path, old_dest);
   const Outcome outcome = shell(
       "chown 12345:23456 out.raw && before=$(stat -c %i out.raw) && "
-      NO_LEAK_CHECK "timeout 60 strace -f -qq -o /dev/null "
+      NO_LEAK_CHECK "timeout -k 5 60 strace -f -qq -o /dev/null "
       "-e trace=fchown -e inject=fchown:error=EPERM "
       "\"$VORNIK\" in.raw out.raw 400 14 9 1 && [ \"$(stat -c %i:%u:%g out.raw)\" = "
       "\"$before:12345:23456\" ]");
@@ -408,7 +415,7 @@ TEST_F(Fault, ReaderClosingEarlyNeverLooksLikeSuccess) {
   for (const bool ignore_sigpipe : {false, true}) {
     // timeout turns a hang into status 124, which the checks below reject.
     const Outcome outcome = run_shell(
-        std::string(ignore_sigpipe ? "trap '' PIPE; " : "") + "{ timeout 60 \"$VORNIK\" " +
+        std::string(ignore_sigpipe ? "trap '' PIPE; " : "") + "{ timeout -k 5 60 \"$VORNIK\" " +
         shell_word(dir / "long.raw") + " /dev/stdout 400 14 9 1; echo $? > " +
         shell_word(dir / "status") + "; } | head -c 100 > /dev/null");
     EXPECT_EQ(outcome.status, 0);

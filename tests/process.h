@@ -73,6 +73,13 @@ class PipedCommand {
   std::intptr_t output_ = -1;
 };
 
+#ifndef _WIN32
+// Waits for a child that the test started itself to end, for `limit_s` at
+// most: its status as Outcome::status gives it, or -1 when it ran on and was
+// stopped, with whatever it started.
+int wait_child(int pid, int limit_s = CHILD_TIME_LIMIT_S);
+#endif
+
 // A path as one word of a /bin/sh line, in single quotes.
 inline std::string shell_word(const std::filesystem::path& path) {
   std::string word = "'";

@@ -78,13 +78,18 @@ bool reap_by(pid_t pid, Clock::time_point deadline, int& status, struct rusage& 
   }
 }
 
+// How long a child killed with SIGKILL may take to end; one stuck in the
+// kernel beyond that is left behind rather than holding the test.
+constexpr int KILLED_CHILD_LIMIT_S = 10;
+
 // Stops the child and everything it started (its process group outlives
 // it while any of them runs), and reaps the child unless that is done.
 void stop(pid_t pid) {
   kill(-pid, SIGKILL);
+  kill(pid, SIGKILL);  // a child that left the group it was started in
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  struct rusage usage {};
+  reap_by(pid, Clock::now() + std::chrono::seconds(KILLED_CHILD_LIMIT_S), status, usage);
 }
 
 // Reaps the child if it ends by `deadline`; else stops it and returns false.
@@ -249,6 +254,13 @@ bool PipedCommand::receive_until(std::size_t total, int limit_ms) {
     received_.append(chunk, static_cast<std::size_t>(got));
   }
   return true;
+}
+
+int wait_child(int pid, int limit_s) {
+  int status = 0;
+  struct rusage usage {};
+  if (!reap_or_stop(pid, Clock::now() + std::chrono::seconds(limit_s), status, usage)) return -1;
+  return exit_status(status);
 }
 
 int PipedCommand::wait() {
