@@ -229,8 +229,9 @@ TEST_F(Fault, StopSignalLosesNothing) {
 // Runs into one destination at the same time: each replaces it whole, so
 // what is left is one run's output, never a mix. Each reads a pipe that
 // stops half way until all four have their new file beside the
-// destination, so that all four are writing at once however slow the
-// machine (20 s at most, which fails the test).
+// destination (the first to see them leaves word for the others), so that
+// all four are writing at once however slow the machine (20 s at most,
+// which fails the test).
 TEST_F(Fault, ConcurrentRunsLeaveOneWholeOutput) {
   SKIP_ON_WINDOWS("no POSIX shell to start the runs together");
   write_file(source_path, noise(60 * BLOCK_BYTES, 9));
@@ -245,12 +246,13 @@ TEST_F(Fault, ConcurrentRunsLeaveOneWholeOutput) {
   fs::remove(dir / "one.raw");
   write_file(dest_path, old_dest);
   const Outcome outcome = shell(
-      "all_open() { i=0; while [ \"$(ls -A | grep -c '^\\.')\" -lt 4 ]; do "
+      "all_open() { i=0; until [ -e all-open ]; do "
+      "[ \"$(ls -A | grep -c '^\\.')\" -lt 4 ] || { : > all-open; return; }; "
       "[ $i -lt 2000 ] || { echo 'the runs never overlapped' >&2; return; }; "
       "sleep 0.01; i=$((i + 1)); done; }; "
       "for d in 3 9 17 32; do { head -c 100000 in.raw; all_open; tail -c +100001 in.raw; } | "
       "timeout -k 5 60 \"$VORNIK\" - out.raw 400 14 $d 1 & pids=\"$pids $!\"; done; "
-      "st=0; for p in $pids; do wait $p || st=1; done; exit $st");
+      "st=0; for p in $pids; do wait $p || st=1; done; rm -f all-open; exit $st");
   EXPECT_EQ(outcome.status, 0) << outcome.errors;
   EXPECT_EQ(outcome.errors, "");
   EXPECT_NE(std::find(outputs.begin(), outputs.end(), read_file(dest_path)), outputs.end())
