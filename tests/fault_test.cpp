@@ -336,32 +336,77 @@ TEST_F(Fault, OwnerThatCannotBeKeptIsWrittenInPlace) {
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"in.raw", "out.raw"}));
 }
 
+#ifndef _WIN32
+// The words that start a command as nobody, for the cases that root's
+// rights would pass by: empty when the test does not run as root. As root,
+// `folder` and all in it are given to nobody, as they are when nobody runs
+// the tests; `why_not` says why nobody cannot run the command, if so.
+std::string as_nobody(const fs::path& folder, std::string& why_not) {
+  if (!running_as_root()) return "";
+  const std::string setpriv = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+  if (run_shell("chown -R nobody:nogroup " + shell_word(folder)).status != 0 ||
+      run_shell(setpriv + "test -x \"$VORNIK\" 2>/dev/null").status != 0) {
+    why_not = "running as root, which may write where others may not, and nobody cannot run " +
+              std::string(VORNIK_BIN) + " (setpriv, the user nobody or the path to it missing)";
+  }
+  return setpriv;
+}
+#endif
+
 // A folder that takes no new file: a new destination fails, and an existing
-// writable one is written in place.
+// writable one is written in place. As root the command runs as nobody, as
+// root may write into any folder.
 TEST_F(Fault, DestinationInReadOnlyFolderFails) {
   SKIP_ON_WINDOWS("a folder's read-only attribute does not stop new files in it");
-  if (running_as_root()) {
-    GTEST_SKIP() << "running as root, which may write into a read-only folder";
-  }
+#ifndef _WIN32
+  const auto run_into = [&](const std::string& dest, const std::string& user) {
+    return run_shell("cd " + shell_word(dir.path()) + " && " + user +
+                     "timeout -k 5 60 \"$VORNIK\" in.raw " + dest + " 400 14 9 1")
+        .status;
+  };
   ASSERT_EQ(run_to(dir / "expected.raw"), 0);
   fs::create_directory(dir / "ro");
   write_file(dir / "ro" / "old.raw", "old");
-  fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_EQ(run_to(dir / "ro" / "out.raw"), 255);
+  fs::permissions(dir / "ro" / "old.raw", fs::perms::owner_read | fs::perms::owner_write |
+                                              fs::perms::group_read | fs::perms::group_write |
+                                              fs::perms::others_read | fs::perms::others_write);
+  fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec |
+                                  fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+  std::string why_not;
+  const std::string user = as_nobody(dir.path(), why_not);
+  if (!why_not.empty()) GTEST_SKIP() << why_not;
+  EXPECT_EQ(run_into("ro/out.raw", user), 255);
   EXPECT_EQ(names_in(dir / "ro"), std::vector<std::string>{"old.raw"});
-  EXPECT_EQ(run_to(dir / "ro" / "old.raw"), 0);
+  EXPECT_EQ(run_into("ro/old.raw", user), 0);
   EXPECT_TRUE(read_file(dir / "ro" / "old.raw") == read_file(dir / "expected.raw"));
   EXPECT_EQ(names_in(dir / "ro"), std::vector<std::string>{"old.raw"});
   EXPECT_EQ(read_file(source_path), source);
+#endif
 }
 
+// As root the command runs as nobody, whom the file's mode stops; under
+// wine run by root the case cannot apply.
 TEST_F(Fault, ReadOnlyDestinationFailsUnchanged) {
   write_file(dir / "ro.raw", "old");
   fs::permissions(dir / "ro.raw", fs::perms::owner_read);
+#ifdef _WIN32
   if (may_write_read_only(dir / "ro.raw")) {
-    GTEST_SKIP() << "this user may write a read-only file (root, or wine run by root)";
+    GTEST_SKIP() << "this user may write a read-only file (wine run by root)";
   }
   EXPECT_EQ(run_to(dir / "ro.raw"), 255);
+#else
+  std::string why_not;
+  const std::string user = as_nobody(dir.path(), why_not);
+  if (!why_not.empty()) GTEST_SKIP() << why_not;
+  if (user.empty() && may_write_read_only(dir / "ro.raw")) {
+    GTEST_SKIP() << "this user may write a read-only file";
+  }
+  EXPECT_EQ(run_shell("cd " + shell_word(dir.path()) + " && " + user +
+                      "timeout -k 5 60 \"$VORNIK\" in.raw ro.raw 400 14 9 1")
+                .status,
+            255);
+#endif
   EXPECT_EQ(read_file(dir / "ro.raw"), "old");
   EXPECT_EQ(read_file(source_path), source);
 }
