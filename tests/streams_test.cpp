@@ -537,9 +537,10 @@ TEST_F(Streams, ClosedDescriptorsWithNoNullDeviceNeverHoldASampleFile) {
 #endif
 #endif
 
-// The command runs where ls runs: in a stack of 24 KiB, on every path,
-// ending with its own status rather than a crash (139).
-TEST_F(Streams, EveryPathRunsInA24KiBStack) {
+// The command runs where ls runs: in a stack of 24 KiB, on the path it
+// picks for this processor, ending with its own status rather than a crash
+// (139). SmallStack.EveryPathRunsInA24KiBStack forces each path in turn.
+TEST_F(Streams, BestPathRunsInA24KiBStack) {
   if (VORNIK_EMULATED) GTEST_SKIP() << "the stack limit would bind the emulator, not the command";
 #ifdef VORNIK_STACK_HEAVY
   GTEST_SKIP() << VORNIK_STACK_HEAVY;
