@@ -287,9 +287,10 @@ TEST_F(Fault, ReplacingKeepsWhatOthersSee) {
       {"another owner and group", "printf old > out.raw && chown 12345:23456 out.raw", "out.raw",
        "[ \"$(stat -c %u:%g out.raw)\" = 12345:23456 ]", true},
   };
+  bool skipped_root_rows = false;
   for (const auto& row : rows) {
     if (row.root_only && !running_as_root()) {
-      std::cout << "skipped as only root may give a file away: " << row.what << "\n";
+      skipped_root_rows = true;
       continue;
     }
     ASSERT_EQ(shell(row.setup).status, 0) << row.what;
@@ -299,6 +300,9 @@ TEST_F(Fault, ReplacingKeepsWhatOthersSee) {
     EXPECT_TRUE(read_file(dest_path) == expected) << row.what << ": not the expected output";
     for (const char* name : {"out.raw", "link.raw", "hard.raw"}) fs::remove(dir / name);
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"in.raw"}) << row.what;
+  }
+  if (skipped_root_rows) {
+    GTEST_SKIP() << "the other rows ran; only root may give a file away (another owner and group)";
   }
 }
 

@@ -62,7 +62,8 @@ TEST_F(Replacement, RelativeLinkThroughAFolderReplacesTheFileBesideIt) {
       "ln -s target sub/link && ln -s ../sub/link deeper/link2 && V deeper/link2 && "
       "[ \"$(readlink sub/link)\" = target ] && [ \"$(readlink deeper/link2)\" = ../sub/link ] && "
       "[ \"$(cat target)\" = keep ] && [ \"$(ls -A sub | tr '\\n' ' ')\" = 'link target ' ] && "
-      "[ \"$(ls -A deeper)\" = link2 ] && [ \"$(ls -A | tr '\\n' ' ')\" = 'deeper in.raw sub target ' ]");
+      "[ \"$(ls -A deeper)\" = link2 ] && "
+      "[ \"$(ls -A | tr '\\n' ' ')\" = 'deeper in.raw sub target ' ]");
   EXPECT_EQ(outcome.status, 0) << outcome.errors;
   EXPECT_TRUE(read_file(dir / "sub" / "target") == expected) << "not the output";
 }

@@ -52,7 +52,8 @@ TEST(SourceRefusalLines, AdviceOnlyWhereSoxCanConvert) {
       {"an extensible fmt chunk of 24 bytes",
        riff(chunk("fmt ", extensible_fmt_body({1, 1, 8000, 16}).substr(0, 24)) + data),
        wav_but + "its extensible fmt chunk is too short\n"},
-      {"data before fmt", riff(data + fmt16), wav_but + "its data chunk comes before its fmt chunk\n"},
+      {"data before fmt", riff(data + fmt16),
+       wav_but + "its data chunk comes before its fmt chunk\n"},
       {"no data chunk", riff(fmt16), wav_but + "it has no data chunk\n"},
       {"no fmt chunk", riff(chunk("LIST", "INFO")), wav_but + "it has no fmt chunk\n"},
       // Another encoding or width: sox converts it.

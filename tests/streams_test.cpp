@@ -304,10 +304,12 @@ TEST_F(Streams, ClosedStandardDescriptorsNeverHoldASampleFile) {
   // descriptor 2. The first read, which tells a WAV from raw samples, comes
   // before the destination is opened.
   if (VORNIK_EMULATED) {
-    std::cout << "no late read failure: strace would see the emulator's system calls\n";
-    return;
+    GTEST_SKIP() << "the rows above ran; no late read failure: strace would see the "
+                    "emulator's system calls";
   }
-  if (!on_path("strace")) GTEST_SKIP() << "no strace to make a read fail part way";
+  if (!on_path("strace")) {
+    GTEST_SKIP() << "the rows above ran; no strace to make a read fail part way";
+  }
   const Outcome failed = shell(
       "printf old > h.raw && ln h.raw h2.raw && "
       "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 timeout -k 5 60 "
