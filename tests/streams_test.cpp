@@ -385,15 +385,20 @@ TEST_F(Streams, MessagesThatCannotBeWrittenCostNothing) {
       {"standard error closed", "W 2>&-"},
       {"standard error full", "W 2>/dev/full"},
       {"standard error a pipe whose reader has gone",
-       "{ sleep 0.3; W; echo $? > status; } 2>&1 | (exec 0<&-; sleep 1); exit $(cat status)"},
+       "{ gone; W; echo $? > status; } 2>&1 | (exec 0<&-; : > closed); exit $(cat status)"},
       {"the same with SIGPIPE ignored",
-       "trap '' PIPE; { sleep 0.3; W; echo $? > status; } 2>&1 | (exec 0<&-; sleep 1);"
+       "trap '' PIPE; { gone; W; echo $? > status; } 2>&1 | (exec 0<&-; : > closed);"
        " exit $(cat status)"},
   };
   for (const auto& row : rows) {
     write_file(dir / "keep.raw", "old bytes");
+    fs::remove(dir / "closed");
+    // gone waits (10 s at most) until the reader has closed its end.
     const Outcome outcome = shell(
-        std::string("W() { timeout -k 5 10 \"$VORNIK\" $S keep.raw 400 14 99 1; } && ") + row.line);
+        std::string("W() { timeout -k 5 10 \"$VORNIK\" $S keep.raw 400 14 99 1; } && "
+                    "gone() { i=0; until [ -e closed ] || [ $i -ge 1000 ]; do sleep 0.01; "
+                    "i=$((i + 1)); done; } && ") +
+        row.line);
     EXPECT_EQ(outcome.status, 0) << row.what << ": " << outcome.errors;
     EXPECT_TRUE(read_file(dir / "keep.raw") == expected) << row.what << ": not the output";
   }
