@@ -440,21 +440,30 @@ TEST_F(Fault, SameFileAsSourceIsRefusedUntouched) {
 // A pipe delivers in pieces and may pause; the command must gather whole
 // blocks and treat only the real end as the end, wherever in a block it falls.
 TEST_F(Fault, PipeSourceGivesTheSameBytesAsAFile) {
-  SKIP_ON_WINDOWS("no POSIX shell, dd or /dev/stdin to build the pausing pipe with");
+#ifdef _WIN32
+  GTEST_SKIP() << "not on Windows: no /dev/stdin, and no way here to see a pipe drained";
+#else
   for (const std::size_t length : {1u, 2049u, 4095u, 4097u, 5u * 4096u + 777u}) {
     const std::string part = source.substr(0, length);
     write_file(dir / "part.raw", part);
     ASSERT_EQ(run(dir / "part.raw", dir / "out.raw"), 0);
     const std::string from_file = read_file(dir / "out.raw");
-    // Odd-sized pieces make short reads; the pause makes the command wait
-    // with a block half read.
-    const Outcome piped = run_shell(
-        "{ dd bs=1000 count=1 status=none; sleep 0.2; dd bs=999 status=none; } < " +
-        shell_word(dir / "part.raw") + " | \"$VORNIK\" /dev/stdin /dev/stdout 400 14 9 1 | cat");
-    EXPECT_EQ(piped.status, 0) << length;
-    EXPECT_EQ(piped.output.size(), length + 2 * BURST_BYTES) << length;
-    EXPECT_EQ(piped.output, from_file) << length;
+    // The first 1000 bytes are taken before any more is sent, so the command
+    // waits with a block half read; then odd-sized pieces make short reads.
+    PipedCommand piped({"/dev/stdin", "/dev/stdout", "400", "14", "9", "1"});
+    const std::size_t first = std::min<std::size_t>(1000, length);
+    ASSERT_TRUE(piped.send(part.substr(0, first))) << length;
+    EXPECT_TRUE(piped.wait_until_taken(20000)) << length << ": the first piece was never read";
+    for (std::size_t at = first; at < length; at += 999) {
+      ASSERT_TRUE(piped.send(part.substr(at, 999))) << length;
+    }
+    piped.end_input();
+    EXPECT_TRUE(piped.receive_until(length + 2 * BURST_BYTES, 20000)) << length;
+    EXPECT_EQ(piped.wait(), 0) << length;
+    EXPECT_EQ(piped.received().size(), length + 2 * BURST_BYTES) << length;
+    EXPECT_EQ(piped.received(), from_file) << length;
   }
+#endif
 }
 
 // With SIGPIPE at its default the command is stopped by it; with SIGPIPE

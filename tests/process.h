@@ -58,6 +58,11 @@ class PipedCommand {
   bool send(const std::string& bytes);
   // Closes the command's standard input: the end of its source.
   void end_input();
+#ifndef _WIN32
+  // Waits until the command has read all that was sent, so that its next
+  // read finds nothing yet; false when `limit_ms` milliseconds pass first.
+  bool wait_until_taken(int limit_ms);
+#endif
   // Reads its standard output until `total` bytes have come in all; false
   // when `limit_ms` milliseconds pass with nothing new, or the output ends.
   bool receive_until(std::size_t total, int limit_ms);

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -242,6 +243,19 @@ bool PipedCommand::send(const std::string& bytes) {
 void PipedCommand::end_input() {
   if (input_ >= 0) close(static_cast<int>(input_));
   input_ = -1;
+}
+
+bool PipedCommand::wait_until_taken(int limit_ms) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(limit_ms);
+  auto nap = std::chrono::microseconds(100);
+  for (;;) {
+    int queued = 0;
+    if (ioctl(static_cast<int>(input_), FIONREAD, &queued) != 0) return false;
+    if (queued == 0) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(nap);
+    nap = std::min(nap * 2, std::chrono::microseconds(20000));
+  }
 }
 
 bool PipedCommand::receive_until(std::size_t total, int limit_ms) {
