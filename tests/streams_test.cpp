@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,7 +17,9 @@ extern char** environ;
 #endif
 
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -444,11 +447,33 @@ pid_t start_command(const std::vector<std::string>& args, int in, int out) {
   return failed == 0 ? pid : -1;
 }
 
+// Whether `pid` is asleep, waiting for something (its state in
+// /proc/PID/stat is S); nullopt where the system does not say.
+std::optional<bool> asleep(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return std::nullopt;
+  const std::size_t name_end = line.rfind(')');
+  if (name_end == std::string::npos || name_end + 2 >= line.size()) return std::nullopt;
+  return line[name_end + 2] == 'S';
+}
+
+// Waits (20 s at most) until `ready` holds, trying it every few ms.
+template <typename Ready>
+bool wait_for(Ready ready) {
+  for (int tries = 0; tries < 4000; ++tries) {
+    if (ready()) return true;
+    poll(nullptr, 0, 5);
+  }
+  return false;
+}
+
 // A non-blocking descriptor, as a program that shares it may leave it, is
 // waited on: the run neither fails nor loses a byte. The test starts
-// feeding the command only once it waits for input, and starts draining it
-// only once its output has filled the pipe, in one thread (an emulated
-// process may hang starting a program while threads run).
+// feeding the command only once it waits for input (asleep, before any
+// byte was there to read), and starts draining it only once its output has
+// filled the pipe, in one thread (an emulated process may hang starting a
+// program while threads run).
 TEST_F(Streams, NonBlockingDescriptorsAreWaitedOn) {
   int in[2];
   int out[2];
@@ -480,15 +505,24 @@ TEST_F(Streams, NonBlockingDescriptorsAreWaitedOn) {
       received.append(chunk, static_cast<std::size_t>(got));
     }
   };
-  const auto pause = [] { poll(nullptr, 0, 100); };
   // The command's first read, of the bytes that tell a WAV from raw samples,
   // finds nothing to read.
-  pause();
+  if (!asleep(pid)) {
+    kill(pid, SIGKILL);
+    wait_child(pid);
+    GTEST_SKIP() << "no /proc/PID/stat to tell when the command waits for input";
+  }
+  EXPECT_TRUE(wait_for([&] { return asleep(pid).value_or(false); }))
+      << "the command never waited for input";
   const bool fed =
       write(in[1], source.data(), source.size()) == static_cast<ssize_t>(source.size());
   close(in[1]);
-  // Its output then fills the small pipe before anything is read.
-  pause();
+  // Its output then fills the small pipe before anything is read: the
+  // command, whose input is all there, is asleep with output in the pipe.
+  EXPECT_TRUE(wait_for([&] {
+    int queued = 0;
+    return ioctl(out[0], FIONREAD, &queued) == 0 && queued > 0 && asleep(pid).value_or(false);
+  })) << "the output never filled the pipe";
   receive_until(source.size() + 3000 + 1);
   close(out[0]);
   EXPECT_TRUE(fed);
