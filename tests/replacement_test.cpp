@@ -19,12 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#ifdef _WIN32
-#define POSIX_ONLY(why) GTEST_SKIP() << "not on Windows: " << why
-#else
-#define POSIX_ONLY(why) static_cast<void>(0)
-#endif
-
 // The sanitizers' leak check cannot run under strace.
 #define NO_LEAK_CHECK "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "
 
@@ -56,7 +50,7 @@ class Replacement : public ::testing::Test {
 // A relative link's target is found beside the link, not in the folder the
 // command runs in.
 TEST_F(Replacement, RelativeLinkThroughAFolderReplacesTheFileBesideIt) {
-  POSIX_ONLY("no symbolic links made by the shell");
+  SKIP_ON_WINDOWS("no symbolic links made by the shell");
   const Outcome outcome = shell(
       "mkdir sub deeper && printf old > sub/target && printf keep > target && "
       "ln -s target sub/link && ln -s ../sub/link deeper/link2 && V deeper/link2 && "
@@ -84,12 +78,12 @@ void expect_mode_kept(Replacement& test, const char* mode) {
 }
 
 TEST_F(Replacement, StickyBitIsKept) {
-  POSIX_ONLY("no POSIX modes");
+  SKIP_ON_WINDOWS("no POSIX modes");
   for (const char* mode : {"1644", "1600", "1777"}) expect_mode_kept(*this, mode);
 }
 
 TEST_F(Replacement, SetuidAndSetgidBitsAreKeptForRoot) {
-  POSIX_ONLY("no POSIX modes");
+  SKIP_ON_WINDOWS("no POSIX modes");
   if (!running_as_root()) {
     GTEST_SKIP() << "for a user other than root the system clears setuid and setgid when a "
                     "file is written";
@@ -98,7 +92,7 @@ TEST_F(Replacement, SetuidAndSetgidBitsAreKeptForRoot) {
 }
 
 TEST_F(Replacement, GroupThatAloneDiffersIsKept) {
-  POSIX_ONLY("no POSIX groups");
+  SKIP_ON_WINDOWS("no POSIX groups");
   if (!running_as_root()) GTEST_SKIP() << "only root may give a file a group it is not in";
   const Outcome outcome = shell(
       "printf old > out.raw && chown 0:23456 out.raw && chmod 2640 out.raw && V out.raw && "
@@ -112,7 +106,7 @@ TEST_F(Replacement, GroupThatAloneDiffersIsKept) {
 // given the old file's mode; a new destination's file is created 0666 less
 // the umask, as any new file is.
 TEST_F(Replacement, NewFileIsHiddenAndOwnersAloneUntilItTakesTheOldMode) {
-  POSIX_ONLY("no strace");
+  SKIP_ON_WINDOWS("no strace");
   if (VORNIK_EMULATED) GTEST_SKIP() << "strace would see the emulator's system calls";
   if (!on_path("strace")) GTEST_SKIP() << "no strace on PATH to watch the calls with";
   const struct {
@@ -159,7 +153,7 @@ TEST_F(Replacement, NewFileIsHiddenAndOwnersAloneUntilItTakesTheOldMode) {
 // timeout around the command here: it would take the signal itself. The
 // test's own limit stops the whole line.)
 TEST_F(Replacement, IgnoredSignalDoesNotStopTheRun) {
-  POSIX_ONLY("no POSIX signals");
+  SKIP_ON_WINDOWS("no POSIX signals");
   for (const char* signal_name : {"HUP", "INT", "TERM", "PIPE", "XFSZ"}) {
     write_file(dir / "out.raw", "old");
     const Outcome outcome = shell(
@@ -182,7 +176,9 @@ TEST_F(Replacement, IgnoredSignalDoesNotStopTheRun) {
 // caller's default holds again: output into a pipe whose reader has gone
 // stops the run by SIGPIPE (141), as it stops any program.
 TEST_F(Replacement, SigpipeIsTheCallersAgainAfterAWarning) {
-  POSIX_ONLY("no SIGPIPE");
+#ifndef SIGPIPE
+  GTEST_SKIP() << "no SIGPIPE here";
+#else
   write_file(dir / "long.raw", noise(200 * BLOCK_BYTES, 22));
   for (const char* settings : {"400 14 99 1", "1 -5 9 on"}) {
     const Outcome outcome = shell(
@@ -192,6 +188,7 @@ TEST_F(Replacement, SigpipeIsTheCallersAgainAfterAWarning) {
     EXPECT_NE(read_file(dir / "warned"), "") << settings << ": no warning written";
     EXPECT_EQ(read_file(dir / "status"), std::to_string(128 + SIGPIPE) + "\n") << settings;
   }
+#endif
 }
 
 }  // namespace
