@@ -115,8 +115,8 @@ TEST(WavMixing, FourToEightChannelsGiveTheRecipesSamples) {
   for (const Encoding& e : encodings) {
     for (int channels = 4; channels <= 8; ++channels) {
       // Kept out: a mean of six 32-bit samples exactly half way between two
-      // values is rounded otherwise than sox rounds it today (sox scales by
-      // an inexact 1/6); four and eight channels agree.
+      // values is rounded otherwise than sox rounds it today (its 32-bit
+      // and 64-bit float rows differ there); four and eight channels agree.
       if (channels == 6 && e.bits >= 32 && std::string(e.name) != "32-bit float") continue;
       SCOPED_TRACE(std::string(e.name) + ", " + std::to_string(channels) + " channels");
       TempDir dir;
