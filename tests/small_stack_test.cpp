@@ -29,6 +29,7 @@ namespace {
 #endif
 #endif
 
+#ifndef _WIN32
 constexpr std::size_t STACK_BYTES = 24 * 1024;
 
 std::string le(std::uint32_t value, int bytes) {
@@ -45,7 +46,6 @@ std::string stereo_wav(std::size_t frames) {
          le(static_cast<std::uint32_t>(data.size()), 4) + data;
 }
 
-#ifndef _WIN32
 struct Job {
   std::vector<std::string> args;
   int status = -1;

@@ -27,6 +27,7 @@ std::string output_for(const TempDir& dir, const std::string& bytes) {
   return read_file(dir / "out.raw");
 }
 
+#ifndef _WIN32
 // sox's samples for the same bytes, by the recipe.
 std::string recipe_samples(const TempDir& dir, const std::string& bytes) {
   write_file(dir / "in.wav", bytes);
@@ -35,6 +36,7 @@ std::string recipe_samples(const TempDir& dir, const std::string& bytes) {
   EXPECT_EQ(o.status, 0) << o.errors;
   return read_file(dir / "recipe.raw");
 }
+#endif
 
 // A refused source: status 255, exactly this one line, no destination.
 void expect_refused_with(const TempDir& dir, const std::string& bytes, const std::string& why,
