@@ -67,6 +67,10 @@ TEST(SmallStack, EveryPathRunsInA24KiBStack) {
 #ifdef VORNIK_STACK_HEAVY
   GTEST_SKIP() << VORNIK_STACK_HEAVY;
 #endif
+  if (VORNIK_EMULATED) {
+    GTEST_SKIP() << "a thread of a chosen stack size is never started under the emulator "
+                    "(qemu-i386 spins in pthread_create)";
+  }
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   if (pthread_attr_setstacksize(&attributes, STACK_BYTES) != 0) {
