@@ -180,6 +180,9 @@ TEST_F(Replacement, SigpipeIsTheCallersAgainAfterAWarning) {
   GTEST_SKIP() << "no SIGPIPE here";
 #else
   write_file(dir / "long.raw", noise(200 * BLOCK_BYTES, 22));
+  // A shell started with SIGPIPE ignored cannot set it back, and this test
+  // program may ignore it for tests before: the default, for the children.
+  const auto before = signal(SIGPIPE, SIG_DFL);
   for (const char* settings : {"400 14 99 1", "1 -5 9 on"}) {
     const Outcome outcome = shell(
         std::string("trap - PIPE && { timeout -k 5 60 \"$VORNIK\" long.raw /dev/stdout ") +
@@ -188,6 +191,7 @@ TEST_F(Replacement, SigpipeIsTheCallersAgainAfterAWarning) {
     EXPECT_NE(read_file(dir / "warned"), "") << settings << ": no warning written";
     EXPECT_EQ(read_file(dir / "status"), std::to_string(128 + SIGPIPE) + "\n") << settings;
   }
+  signal(SIGPIPE, before);
 #endif
 }
 
