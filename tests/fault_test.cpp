@@ -60,7 +60,7 @@ class Fault : public ::testing::Test {
   // to out.raw.
   Outcome shell(const std::string& line) {
     return run_shell("cd " + shell_word(dir.path()) +
-                     " && V() { timeout 60 \"$VORNIK\" in.raw out.raw 400 14 9 1; } && " + line);
+                     " && V() { timeout -k 5 60 \"$VORNIK\" in.raw out.raw 400 14 9 1; } && " + line);
   }
 
   // After a run that failed or was stopped: out.raw is as it was before (or
@@ -278,9 +278,9 @@ int stopped_run(const fs::path& folder, int signal_number,
   if (meanwhile) meanwhile();
   if (signal_number != 0) kill(pid, signal_number);
   close(feed[1]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  // A run that lets the signal by is stopped within the limit, failing the
+  // row, rather than waited for without end.
+  return wait_child(pid);
 }
 
 // Whether the file system of `folder` makes files with no name (Linux's
@@ -444,9 +444,10 @@ TEST_F(Fault, ReplacingKeepsWhatOthersSee) {
        false, true},
   };
   const bool has_acl = on_path("setfacl") && on_path("getfacl");
+  bool skipped_root_rows = false;
   for (const auto& row : rows) {
     if (row.root_only && !running_as_root()) {
-      std::cout << "skipped as only root may give a file away: " << row.what << "\n";
+      skipped_root_rows = true;
       continue;
     }
     if (row.acl && !has_acl) {
@@ -455,7 +456,7 @@ TEST_F(Fault, ReplacingKeepsWhatOthersSee) {
       continue;
     }
     ASSERT_EQ(shell(row.setup).status, 0) << row.what;
-    const Outcome outcome = shell(std::string("umask 027 && timeout 60 \"$VORNIK\" in.raw ") +
+    const Outcome outcome = shell(std::string("umask 027 && timeout -k 5 60 \"$VORNIK\" in.raw ") +
                                   row.dest + " 400 14 9 1 && " + row.check);
     EXPECT_EQ(outcome.status, 0) << row.what << ": " << outcome.errors;
     EXPECT_TRUE(read_file(dest_path) == expected) << row.what << ": not the expected output";
@@ -463,6 +464,9 @@ TEST_F(Fault, ReplacingKeepsWhatOthersSee) {
       fs::remove(dir / name);
     }
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"in.raw"}) << row.what;
+  }
+  if (skipped_root_rows) {
+    GTEST_SKIP() << "the other rows ran; only root may give a file away (another owner and group)";
   }
 }
 
@@ -532,9 +536,9 @@ TEST_F(Fault, OwnerThatCannotBeKeptIsWrittenInPlace) {
     write_file(dest_path, old_dest);
     const std::string keeps = std::string("{ ") + row.shows + "; }";
     const Outcome outcome = shell(
-        std::string(row.setup) + " && before=$(" + keeps + ") && " NO_LEAK_CHECK "timeout -k 5 60 strace -f -qq -o /dev/null " +
-        row.strace + " \"$VORNIK\" in.raw out.raw 400 14 9 1 && [ \"$(" + keeps +
-        ")\" = \"$before\" ]");
+        std::string(row.setup) + " && before=$(" + keeps + ") && " NO_LEAK_CHECK
+        "timeout -k 5 60 strace -f -qq -o /dev/null " + row.strace +
+        " \"$VORNIK\" in.raw out.raw 400 14 9 1 && [ \"$(" + keeps + ")\" = \"$before\" ]");
     EXPECT_EQ(outcome.status, 0) << row.what << ": " << outcome.errors;
     EXPECT_TRUE(read_file(dest_path) == expected) << row.what << ": not the expected output";
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"in.raw", "out.raw"})) << row.what;
@@ -542,32 +546,77 @@ TEST_F(Fault, OwnerThatCannotBeKeptIsWrittenInPlace) {
   }
 }
 
+#ifndef _WIN32
+// The words that start a command as nobody, for the cases that root's
+// rights would pass by: empty when the test does not run as root. As root,
+// `folder` and all in it are given to nobody, as they are when nobody runs
+// the tests; `why_not` says why nobody cannot run the command, if so.
+std::string as_nobody(const fs::path& folder, std::string& why_not) {
+  if (!running_as_root()) return "";
+  const std::string setpriv = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+  if (run_shell("chown -R nobody:nogroup " + shell_word(folder)).status != 0 ||
+      run_shell(setpriv + "test -x \"$VORNIK\" 2>/dev/null").status != 0) {
+    why_not = "running as root, which may write where others may not, and nobody cannot run " +
+              std::string(VORNIK_BIN) + " (setpriv, the user nobody or the path to it missing)";
+  }
+  return setpriv;
+}
+#endif
+
 // A folder that takes no new file: a new destination fails, and an existing
-// writable one is written in place.
+// writable one is written in place. As root the command runs as nobody, as
+// root may write into any folder.
 TEST_F(Fault, DestinationInReadOnlyFolderFails) {
   SKIP_ON_WINDOWS("a folder's read-only attribute does not stop new files in it");
-  if (running_as_root()) {
-    GTEST_SKIP() << "running as root, which may write into a read-only folder";
-  }
+#ifndef _WIN32
+  const auto run_into = [&](const std::string& dest, const std::string& user) {
+    return run_shell("cd " + shell_word(dir.path()) + " && " + user +
+                     "timeout -k 5 60 \"$VORNIK\" in.raw " + dest + " 400 14 9 1")
+        .status;
+  };
   ASSERT_EQ(run_to(dir / "expected.raw"), 0);
   fs::create_directory(dir / "ro");
   write_file(dir / "ro" / "old.raw", "old");
-  fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_EQ(run_to(dir / "ro" / "out.raw"), 255);
+  fs::permissions(dir / "ro" / "old.raw", fs::perms::owner_read | fs::perms::owner_write |
+                                              fs::perms::group_read | fs::perms::group_write |
+                                              fs::perms::others_read | fs::perms::others_write);
+  fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec |
+                                  fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+  std::string why_not;
+  const std::string user = as_nobody(dir.path(), why_not);
+  if (!why_not.empty()) GTEST_SKIP() << why_not;
+  EXPECT_EQ(run_into("ro/out.raw", user), 255);
   EXPECT_EQ(names_in(dir / "ro"), std::vector<std::string>{"old.raw"});
-  EXPECT_EQ(run_to(dir / "ro" / "old.raw"), 0);
+  EXPECT_EQ(run_into("ro/old.raw", user), 0);
   EXPECT_TRUE(read_file(dir / "ro" / "old.raw") == read_file(dir / "expected.raw"));
   EXPECT_EQ(names_in(dir / "ro"), std::vector<std::string>{"old.raw"});
   EXPECT_EQ(read_file(source_path), source);
+#endif
 }
 
+// As root the command runs as nobody, whom the file's mode stops; under
+// wine run by root the case cannot apply.
 TEST_F(Fault, ReadOnlyDestinationFailsUnchanged) {
   write_file(dir / "ro.raw", "old");
   fs::permissions(dir / "ro.raw", fs::perms::owner_read);
+#ifdef _WIN32
   if (may_write_read_only(dir / "ro.raw")) {
-    GTEST_SKIP() << "this user may write a read-only file (root, or wine run by root)";
+    GTEST_SKIP() << "this user may write a read-only file (wine run by root)";
   }
   EXPECT_EQ(run_to(dir / "ro.raw"), 255);
+#else
+  std::string why_not;
+  const std::string user = as_nobody(dir.path(), why_not);
+  if (!why_not.empty()) GTEST_SKIP() << why_not;
+  if (user.empty() && may_write_read_only(dir / "ro.raw")) {
+    GTEST_SKIP() << "this user may write a read-only file";
+  }
+  EXPECT_EQ(run_shell("cd " + shell_word(dir.path()) + " && " + user +
+                      "timeout -k 5 60 \"$VORNIK\" in.raw ro.raw 400 14 9 1")
+                .status,
+            255);
+#endif
   EXPECT_EQ(read_file(dir / "ro.raw"), "old");
   EXPECT_EQ(read_file(source_path), source);
 }
@@ -597,21 +646,30 @@ TEST_F(Fault, SameFileAsSourceIsRefusedUntouched) {
 // A pipe delivers in pieces and may pause; the command must gather whole
 // blocks and treat only the real end as the end, wherever in a block it falls.
 TEST_F(Fault, PipeSourceGivesTheSameBytesAsAFile) {
-  SKIP_ON_WINDOWS("no POSIX shell, dd or /dev/stdin to build the pausing pipe with");
+#ifdef _WIN32
+  GTEST_SKIP() << "not on Windows: no /dev/stdin, and no way here to see a pipe drained";
+#else
   for (const std::size_t length : {1u, 2049u, 4095u, 4097u, 5u * 4096u + 777u}) {
     const std::string part = source.substr(0, length);
     write_file(dir / "part.raw", part);
     ASSERT_EQ(run(dir / "part.raw", dir / "out.raw"), 0);
     const std::string from_file = read_file(dir / "out.raw");
-    // Odd-sized pieces make short reads; the pause makes the command wait
-    // with a block half read.
-    const Outcome piped = run_shell(
-        "{ dd bs=1000 count=1 status=none; sleep 0.2; dd bs=999 status=none; } < " +
-        shell_word(dir / "part.raw") + " | \"$VORNIK\" /dev/stdin /dev/stdout 400 14 9 1 | cat");
-    EXPECT_EQ(piped.status, 0) << length;
-    EXPECT_EQ(piped.output.size(), length + 2 * BURST_BYTES) << length;
-    EXPECT_EQ(piped.output, from_file) << length;
+    // The first 1000 bytes are taken before any more is sent, so the command
+    // waits with a block half read; then odd-sized pieces make short reads.
+    PipedCommand piped({"/dev/stdin", "/dev/stdout", "400", "14", "9", "1"});
+    const std::size_t first = std::min<std::size_t>(1000, length);
+    ASSERT_TRUE(piped.send(part.substr(0, first))) << length;
+    EXPECT_TRUE(piped.wait_until_taken(20000)) << length << ": the first piece was never read";
+    for (std::size_t at = first; at < length; at += 999) {
+      ASSERT_TRUE(piped.send(part.substr(at, 999))) << length;
+    }
+    piped.end_input();
+    EXPECT_TRUE(piped.receive_until(length + 2 * BURST_BYTES, 20000)) << length;
+    EXPECT_EQ(piped.wait(), 0) << length;
+    EXPECT_EQ(piped.received().size(), length + 2 * BURST_BYTES) << length;
+    EXPECT_EQ(piped.received(), from_file) << length;
   }
+#endif
 }
 
 // A block's output depends on its own bytes only, and so does the final
@@ -654,7 +712,7 @@ TEST_F(Fault, ReaderClosingEarlyNeverLooksLikeSuccess) {
   for (const bool ignore_sigpipe : {false, true}) {
     // timeout turns a hang into status 124, which the checks below reject.
     const Outcome outcome = run_shell(
-        std::string(ignore_sigpipe ? "trap '' PIPE; " : "") + "{ timeout 60 \"$VORNIK\" " +
+        std::string(ignore_sigpipe ? "trap '' PIPE; " : "") + "{ timeout -k 5 60 \"$VORNIK\" " +
         shell_word(dir / "long.raw") + " /dev/stdout 400 14 9 1; echo $? > " +
         shell_word(dir / "status") + "; } | head -c 100 > /dev/null");
     EXPECT_EQ(outcome.status, 0);

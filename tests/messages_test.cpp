@@ -128,7 +128,8 @@ TEST_F(Messages, EachFailureAndEachOddSettingIsToldOnStandardError) {
        {"cannot open source", "miss\\xff\""}, Leaves::nothing_new},
   });
 #endif
-  // Devices that only some systems have.
+  // Devices that only some systems have; the rows without them skip.
+  std::string missing;
   if (fs::exists("/proc/self/mem")) {
     // The reason is the system's own: wine's emulation of it gives another.
 #ifdef _WIN32
@@ -140,7 +141,7 @@ TEST_F(Messages, EachFailureAndEachOddSettingIsToldOnStandardError) {
                     Shows::nothing, {"cannot read source", "/proc/self/mem", reason},
                     Leaves::nothing_new});
   } else {
-    std::cout << "no /proc/self/mem here, to give a source that opens but cannot be read\n";
+    missing += "no /proc/self/mem here, to give a source that opens but cannot be read; ";
   }
   if (fs::exists("/dev/full")) {
     rows.push_back({"a full disk", with({"@s.raw", "/dev/full"}, usual), 255, Shows::nothing,
@@ -148,7 +149,7 @@ TEST_F(Messages, EachFailureAndEachOddSettingIsToldOnStandardError) {
                      "0 bytes written"},
                     Leaves::nothing_new});
   } else {
-    std::cout << "no /dev/full here, a device that is always full\n";
+    missing += "no /dev/full here, a device that is always full; ";
   }
   const std::string banner_start = std::string(73, ' ') + "\n";
   for (const Row& row : rows) {
@@ -185,6 +186,7 @@ TEST_F(Messages, EachFailureAndEachOddSettingIsToldOnStandardError) {
     EXPECT_TRUE(read_file(dir / "s.raw") == source) << row.what << ": the source changed";
     fs::remove(dir / "o.raw");
   }
+  if (!missing.empty()) GTEST_SKIP() << "the other rows ran; " << missing;
 }
 
 // Standard error writing into the destination, by any name or descriptor:

@@ -58,6 +58,11 @@ class PipedCommand {
   bool send(const std::string& bytes);
   // Closes the command's standard input: the end of its source.
   void end_input();
+#ifndef _WIN32
+  // Waits until the command has read all that was sent, so that its next
+  // read finds nothing yet; false when `limit_ms` milliseconds pass first.
+  bool wait_until_taken(int limit_ms);
+#endif
   // Reads its standard output until `total` bytes have come in all; false
   // when `limit_ms` milliseconds pass with nothing new, or the output ends.
   bool receive_until(std::size_t total, int limit_ms);
@@ -72,6 +77,13 @@ class PipedCommand {
   std::intptr_t input_ = -1;
   std::intptr_t output_ = -1;
 };
+
+#ifndef _WIN32
+// Waits for a child that the test started itself to end, for `limit_s` at
+// most: its status as Outcome::status gives it, or -1 when it ran on and was
+// stopped, with whatever it started.
+int wait_child(int pid, int limit_s = CHILD_TIME_LIMIT_S);
+#endif
 
 // A path as one word of a /bin/sh line, in single quotes.
 inline std::string shell_word(const std::filesystem::path& path) {

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,13 +79,18 @@ bool reap_by(pid_t pid, Clock::time_point deadline, int& status, struct rusage& 
   }
 }
 
+// How long a child killed with SIGKILL may take to end; one stuck in the
+// kernel beyond that is left behind rather than holding the test.
+constexpr int KILLED_CHILD_LIMIT_S = 10;
+
 // Stops the child and everything it started (its process group outlives
 // it while any of them runs), and reaps the child unless that is done.
 void stop(pid_t pid) {
   kill(-pid, SIGKILL);
+  kill(pid, SIGKILL);  // a child that left the group it was started in
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  struct rusage usage {};
+  reap_by(pid, Clock::now() + std::chrono::seconds(KILLED_CHILD_LIMIT_S), status, usage);
 }
 
 // Reaps the child if it ends by `deadline`; else stops it and returns false.
@@ -239,6 +245,19 @@ void PipedCommand::end_input() {
   input_ = -1;
 }
 
+bool PipedCommand::wait_until_taken(int limit_ms) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(limit_ms);
+  auto nap = std::chrono::microseconds(100);
+  for (;;) {
+    int queued = 0;
+    if (ioctl(static_cast<int>(input_), FIONREAD, &queued) != 0) return false;
+    if (queued == 0) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(nap);
+    nap = std::min(nap * 2, std::chrono::microseconds(20000));
+  }
+}
+
 bool PipedCommand::receive_until(std::size_t total, int limit_ms) {
   char chunk[65536];
   while (received_.size() < total) {
@@ -249,6 +268,13 @@ bool PipedCommand::receive_until(std::size_t total, int limit_ms) {
     received_.append(chunk, static_cast<std::size_t>(got));
   }
   return true;
+}
+
+int wait_child(int pid, int limit_s) {
+  int status = 0;
+  struct rusage usage {};
+  if (!reap_or_stop(pid, Clock::now() + std::chrono::seconds(limit_s), status, usage)) return -1;
+  return exit_status(status);
 }
 
 int PipedCommand::wait() {

@@ -8,8 +8,11 @@ if(NOT status EQUAL 0)
   return()
 endif()
 if(uid STREQUAL "0")
-  message(NOTICE "Running as root: the fault tests' read-only cases skip, as root may write "
-                 "into a read-only file or folder; .ci/run runs them as nobody.")
+  find_program(setpriv_program setpriv)
+  if(NOT setpriv_program)
+    message(NOTICE "Running as root with no setpriv: the fault tests' read-only cases skip, as "
+                   "root may write into a read-only file or folder; .ci/run runs them as nobody.")
+  endif()
 else()
   message(NOTICE "Running as a user other than root: the loop-device case of the stream tests "
                  "skips, as setting up a loop device needs root.")

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,7 +17,9 @@ extern char** environ;
 #endif
 
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,9 +76,9 @@ TEST_F(Streams, DestinationAliasingTheSourceIsRefusedAtOnce) {
       {"standard output closed", "cat $S | V /dev/stdin /dev/stdout >&-"},
       // The writer waits in its open until the FIFO is drained afterwards.
       {"a FIFO with a writer",
-       "mkfifo f && { cat $S > f & } && V f f; st=$?; timeout 10 cat f >/dev/null; exit $st"},
+       "mkfifo f && { cat $S > f & } && V f f; st=$?; timeout -k 5 10 cat f >/dev/null; exit $st"},
       {"a link to a FIFO",
-       "mkfifo f && ln -s f lf && { cat $S > f & } && V f lf; st=$?; timeout 10 cat f >/dev/null;"
+       "mkfifo f && ln -s f lf && { cat $S > f & } && V f lf; st=$?; timeout -k 5 10 cat f >/dev/null;"
        " exit $st"},
       {"a FIFO with no writer", "mkfifo f && V f f"},
       {"the source file on standard output", "V $S - >> s.raw"},
@@ -86,7 +89,7 @@ TEST_F(Streams, DestinationAliasingTheSourceIsRefusedAtOnce) {
   };
   for (const auto& row : rows) {
     const std::string line =
-        std::string("V() { timeout 10 \"$VORNIK\" \"$1\" \"$2\" 400 14 9 1; } && ") + row.line;
+        std::string("V() { timeout -k 5 10 \"$VORNIK\" \"$1\" \"$2\" 400 14 9 1; } && ") + row.line;
     const Outcome outcome = shell(line);
     EXPECT_EQ(outcome.status, 255) << row.what << ": " << outcome.errors;
     EXPECT_EQ(outcome.output, "") << row.what;
@@ -111,8 +114,8 @@ TEST_F(Streams, OneBlockDeviceAsBothIsRefusedUntouched) {
   const std::string device = attached.output.substr(0, end);
   const std::string other =
       attached.output.substr(end + 1, attached.output.find('\n', end + 1) - end - 1);
-  const Outcome same = shell("timeout 10 \"$VORNIK\" " + device + " " + device + " 400 14 9 1");
-  const Outcome two = shell("timeout 10 \"$VORNIK\" " + device + " " + other + " 400 14 9 1");
+  const Outcome same = shell("timeout -k 5 10 \"$VORNIK\" " + device + " " + device + " 400 14 9 1");
+  const Outcome two = shell("timeout -k 5 10 \"$VORNIK\" " + device + " " + other + " 400 14 9 1");
   shell("losetup -d " + device + "; losetup -d " + other);
   EXPECT_EQ(same.status, 255) << same.errors;
   EXPECT_EQ(read_file(dir / "img.raw"), image);
@@ -304,13 +307,15 @@ TEST_F(Streams, ClosedStandardDescriptorsNeverHoldASampleFile) {
   // descriptor 2. The first read, which tells a WAV from raw samples, comes
   // before the destination is opened.
   if (VORNIK_EMULATED) {
-    std::cout << "no late read failure: strace would see the emulator's system calls\n";
-    return;
+    GTEST_SKIP() << "the rows above ran; no late read failure: strace would see the "
+                    "emulator's system calls";
   }
-  if (!on_path("strace")) GTEST_SKIP() << "no strace to make a read fail part way";
+  if (!on_path("strace")) {
+    GTEST_SKIP() << "the rows above ran; no strace to make a read fail part way";
+  }
   const Outcome failed = shell(
       "printf old > h.raw && ln h.raw h2.raw && "
-      "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 timeout 60 "
+      "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 timeout -k 5 60 "
       "strace -f -qq -o /dev/null -P s.raw -e trace=read -e inject=read:error=EIO:when=2 "
       "sh -c 'exec 2>&-; exec \"$VORNIK\" - h.raw 400 14 9 1 < s.raw'");
   EXPECT_EQ(failed.status, 255) << failed.errors;
@@ -328,7 +333,7 @@ TEST_F(Streams, OneSocketOrCharacterDeviceMayBeBothEnds) {
   ASSERT_EQ(write(ends[0], source.data(), source.size()), static_cast<ssize_t>(source.size()));
   shutdown(ends[0], SHUT_WR);
   // One socket as standard input and output, as an inetd-style server has it.
-  const Outcome outcome = shell("timeout 10 \"$VORNIK\" - - 400 14 9 1 <&" +
+  const Outcome outcome = shell("timeout -k 5 10 \"$VORNIK\" - - 400 14 9 1 <&" +
                                 std::to_string(ends[1]) + " >&" + std::to_string(ends[1]));
   close(ends[1]);
   const std::string received = read_to_end(ends[0]);
@@ -336,7 +341,7 @@ TEST_F(Streams, OneSocketOrCharacterDeviceMayBeBothEnds) {
   EXPECT_EQ(outcome.status, 0) << outcome.errors;
   EXPECT_TRUE(received == expected_for(source)) << "not the expected output";
 
-  const Outcome null_device = shell("timeout 10 \"$VORNIK\" /dev/null /dev/null 400 14 9 1");
+  const Outcome null_device = shell("timeout -k 5 10 \"$VORNIK\" /dev/null /dev/null 400 14 9 1");
   EXPECT_EQ(null_device.status, 0) << null_device.errors;
 }
 
@@ -363,7 +368,7 @@ TEST_F(Streams, DeviceNodesAreTheDeviceTheyName) {
                                shell_word(node) + " " + row.kind);
     ASSERT_EQ(made.status, 0) << made.errors;
     const Outcome outcome =
-        shell("timeout 10 \"$VORNIK\" a.node " + shell_word(node) + " 400 14 9 1");
+        shell("timeout -k 5 10 \"$VORNIK\" a.node " + shell_word(node) + " 400 14 9 1");
     fs::remove(node);
     fs::remove(dir / "a.node");
     EXPECT_EQ(outcome.status, row.status) << row.what << ": " << outcome.errors;
@@ -405,15 +410,20 @@ TEST_F(Streams, MessagesThatCannotBeWrittenCostNothing) {
       {"standard error closed", "W 2>&-"},
       {"standard error full", "W 2>/dev/full"},
       {"standard error a pipe whose reader has gone",
-       "{ sleep 0.3; W; echo $? > status; } 2>&1 | (exec 0<&-; sleep 1); exit $(cat status)"},
+       "{ gone; W; echo $? > status; } 2>&1 | (exec 0<&-; : > closed); exit $(cat status)"},
       {"the same with SIGPIPE ignored",
-       "trap '' PIPE; { sleep 0.3; W; echo $? > status; } 2>&1 | (exec 0<&-; sleep 1);"
+       "trap '' PIPE; { gone; W; echo $? > status; } 2>&1 | (exec 0<&-; : > closed);"
        " exit $(cat status)"},
   };
   for (const auto& row : rows) {
     write_file(dir / "keep.raw", "old bytes");
+    fs::remove(dir / "closed");
+    // gone waits (10 s at most) until the reader has closed its end.
     const Outcome outcome = shell(
-        std::string("W() { timeout 10 \"$VORNIK\" $S keep.raw 400 14 99 1; } && ") + row.line);
+        std::string("W() { timeout -k 5 10 \"$VORNIK\" $S keep.raw 400 14 99 1; } && "
+                    "gone() { i=0; until [ -e closed ] || [ $i -ge 1000 ]; do sleep 0.01; "
+                    "i=$((i + 1)); done; } && ") +
+        row.line);
     EXPECT_EQ(outcome.status, 0) << row.what << ": " << outcome.errors;
     EXPECT_TRUE(read_file(dir / "keep.raw") == expected) << row.what << ": not the output";
   }
@@ -424,9 +434,9 @@ TEST_F(Streams, MessagesThatCannotBeWrittenCostNothing) {
 // warning must be out by then (checked for 10 s at most).
 TEST_F(Streams, WarningsComeBeforeTheDestinationIsOpened) {
   const Outcome outcome = shell(
-      "mkfifo f && { timeout 20 \"$VORNIK\" $S f 400 14 99 1 2> err & } && i=0 && "
+      "mkfifo f && { timeout -k 5 20 \"$VORNIK\" $S f 400 14 99 1 2> err & } && i=0 && "
       "while [ ! -s err ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done; "
-      "[ -s err ]; told=$?; timeout 10 cat f > o.raw; wait; exit $told");
+      "[ -s err ]; told=$?; timeout -k 5 10 cat f > o.raw; wait; exit $told");
   EXPECT_EQ(outcome.status, 0) << "no warning while the destination waited for a reader";
   EXPECT_TRUE(read_file(dir / "o.raw") == expected_for(source, "32")) << "not the output";
 }
@@ -436,7 +446,7 @@ TEST_F(Streams, WarningsComeBeforeTheDestinationIsOpened) {
 // tell a WAV from raw samples, are read before the first write.
 TEST_F(Streams, FailedWriteLeavesALiveSourceUnread) {
   const Outcome outcome = shell(
-      "head -c 5000 $S | { timeout 10 \"$VORNIK\" - /dev/full 400 14 9 1; echo \" $?\"; wc -c; }");
+      "head -c 5000 $S | { timeout -k 5 10 \"$VORNIK\" - /dev/full 400 14 9 1; echo \" $?\"; wc -c; }");
   EXPECT_EQ(outcome.output, " 255\n4988\n") << outcome.errors;
 }
 
@@ -459,11 +469,33 @@ pid_t start_command(const std::vector<std::string>& args, int in, int out) {
   return failed == 0 ? pid : -1;
 }
 
+// Whether `pid` is asleep, waiting for something (its state in
+// /proc/PID/stat is S); nullopt where the system does not say.
+std::optional<bool> asleep(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return std::nullopt;
+  const std::size_t name_end = line.rfind(')');
+  if (name_end == std::string::npos || name_end + 2 >= line.size()) return std::nullopt;
+  return line[name_end + 2] == 'S';
+}
+
+// Waits (20 s at most) until `ready` holds, trying it every few ms.
+template <typename Ready>
+bool wait_for(Ready ready) {
+  for (int tries = 0; tries < 4000; ++tries) {
+    if (ready()) return true;
+    poll(nullptr, 0, 5);
+  }
+  return false;
+}
+
 // A non-blocking descriptor, as a program that shares it may leave it, is
 // waited on: the run neither fails nor loses a byte. The test starts
-// feeding the command only once it waits for input, and starts draining it
-// only once its output has filled the pipe, in one thread (an emulated
-// process may hang starting a program while threads run).
+// feeding the command only once it waits for input (asleep, before any
+// byte was there to read), and starts draining it only once its output has
+// filled the pipe, in one thread (an emulated process may hang starting a
+// program while threads run).
 TEST_F(Streams, NonBlockingDescriptorsAreWaitedOn) {
   int in[2];
   int out[2];
@@ -495,22 +527,28 @@ TEST_F(Streams, NonBlockingDescriptorsAreWaitedOn) {
       received.append(chunk, static_cast<std::size_t>(got));
     }
   };
-  const auto pause = [] { poll(nullptr, 0, 100); };
   // The command's first read, of the bytes that tell a WAV from raw samples,
   // finds nothing to read.
-  pause();
+  if (!asleep(pid)) {
+    kill(pid, SIGKILL);
+    wait_child(pid);
+    GTEST_SKIP() << "no /proc/PID/stat to tell when the command waits for input";
+  }
+  EXPECT_TRUE(wait_for([&] { return asleep(pid).value_or(false); }))
+      << "the command never waited for input";
   const bool fed =
       write(in[1], source.data(), source.size()) == static_cast<ssize_t>(source.size());
   close(in[1]);
-  // Its output then fills the small pipe before anything is read.
-  pause();
+  // Its output then fills the small pipe before anything is read: the
+  // command, whose input is all there, is asleep with output in the pipe.
+  EXPECT_TRUE(wait_for([&] {
+    int queued = 0;
+    return ioctl(out[0], FIONREAD, &queued) == 0 && queued > 0 && asleep(pid).value_or(false);
+  })) << "the output never filled the pipe";
   receive_until(source.size() + 3000 + 1);
   close(out[0]);
   EXPECT_TRUE(fed);
-  kill(pid, SIGKILL);  // nothing, when it has ended
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_EQ(wait_child(pid), 0);
   EXPECT_TRUE(received == expected_for(source)) << received.size() << " bytes received";
 }
 
@@ -585,7 +623,7 @@ TEST_F(Streams, ClosedDescriptorsWithNoNullDeviceNeverHoldASampleFile) {
                           "! grep -q vornik o.raw && T s.raw o.raw 400 14 99 1 2>&-"}) {
     // An empty /dev: no null device, no /dev/fd.
     const Outcome outcome = shell(unshare + " sh -c 'mount -t tmpfs tmpfs /dev && " +
-                                  "T() { timeout 10 \"$VORNIK\" \"$@\"; } && " + run + "'");
+                                  "T() { timeout -k 5 10 \"$VORNIK\" \"$@\"; } && " + run + "'");
     EXPECT_EQ(outcome.status, 0) << run << ": " << outcome.errors;
     EXPECT_TRUE(read_file(dir / "o.raw") == expected) << run << ": not the expected output";
     fs::remove(dir / "o.raw");
@@ -603,9 +641,10 @@ TEST_F(Streams, ClosedDescriptorsWithNoNullDeviceNeverHoldASampleFile) {
 #endif
 #endif
 
-// The command runs where ls runs: in a stack of 24 KiB, on every path,
-// ending with its own status rather than a crash (139).
-TEST_F(Streams, EveryPathRunsInA24KiBStack) {
+// The command runs where ls runs: in a stack of 24 KiB, on the path it
+// picks for this processor, ending with its own status rather than a crash
+// (139). SmallStack.EveryPathRunsInA24KiBStack forces each path in turn.
+TEST_F(Streams, BestPathRunsInA24KiBStack) {
   if (VORNIK_EMULATED) GTEST_SKIP() << "the stack limit would bind the emulator, not the command";
 #ifdef VORNIK_STACK_HEAVY
   GTEST_SKIP() << VORNIK_STACK_HEAVY;
@@ -632,7 +671,7 @@ TEST_F(Streams, EveryPathRunsInA24KiBStack) {
   };
   for (const auto& row : rows) {
     const Outcome outcome = shell(
-        std::string("V() { (ulimit -s 24 && exec timeout 10 \"$VORNIK\" \"$@\"); } && ") +
+        std::string("V() { (ulimit -s 24 && exec timeout -k 5 10 \"$VORNIK\" \"$@\"); } && ") +
         row.line);
     EXPECT_EQ(outcome.status, row.status) << row.what << ": " << outcome.errors;
   }

@@ -206,12 +206,14 @@ TEST_F(WavCommand, FifoDestinationGetsSizesUpFrontOrThePlaceholder) {
   const std::string raw = read_file(dir / "o.raw");
   ASSERT_EQ(shell("mkfifo f.wav").status, 0);
   const Outcome known = shell(
-      "timeout 60 cat f.wav > got.wav & timeout 60 \"$VORNIK\" s.raw f.wav 400 14 9 1; s=$?; wait; exit $s");
+      "timeout -k 5 60 cat f.wav > got.wav & "
+      "timeout -k 5 60 \"$VORNIK\" s.raw f.wav 400 14 9 1; s=$?; wait; exit $s");
   EXPECT_EQ(known.status, 0) << known.errors;
   EXPECT_EQ(known.errors, "");
   EXPECT_EQ(read_file(dir / "got.wav"), read_file(dir / "o.wav"));
 
-  const Outcome unknown = shell("timeout 60 cat f.wav > got.wav & cat s.raw | timeout 60 \"$VORNIK\" - f.wav "
+  const Outcome unknown = shell("timeout -k 5 60 cat f.wav > got.wav & "
+                                "cat s.raw | timeout -k 5 60 \"$VORNIK\" - f.wav "
                                 "400 14 9 1; s=$?; wait; exit $s");
   EXPECT_EQ(unknown.status, 0) << unknown.errors;
   EXPECT_EQ(unknown.errors,
