@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "system/console.h"
 #include "system/files.h"
@@ -70,7 +69,7 @@ std::string quoted(std::string_view text) {
   while (!text.empty()) {
     const auto byte = static_cast<unsigned char>(text[0]);
     std::size_t taken = 1;
-    if (byte == '"' || byte == '\\') {
+    if (byte == '"' || (byte == '\\' && !backslash_is_separator())) {
       out += '\\';
       out += text[0];
     } else if (byte < 0x20 || byte == 0x7f) {
@@ -94,4 +93,4 @@ std::string quoted(std::string_view text) {
   return out;
 }
 
-std::string error_text(int error) { return std::strerror(error); }
+std::string error_text(int error) { return system_error_text(error); }

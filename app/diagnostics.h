@@ -17,10 +17,12 @@ bool report_about(std::string_view what, std::string_view arg, std::string_view 
 
 // The text between double quotes, so a name or argument can never break the
 // line, reach a terminal as a control, or print the same as another: a
-// quote or backslash gets a backslash before it; control characters (C0,
+// quote gets a backslash before it, and so does a backslash where it is not
+// the system's separator (on Windows it is shown as typed); control characters (C0,
 // DEL, and C1 as UTF-8) and bytes that are not UTF-8 become \xNN, one for
 // each byte.
 std::string quoted(std::string_view text);
 
-// The system's own text for an error number.
+// The system's own text for an error number (on Windows, for the Windows
+// error behind it).
 std::string error_text(int error);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -169,7 +170,7 @@ TEST_F(WindowsFiles, EveryNameOpensThatVeryFile) {
                           "14", "9", "1"});
     EXPECT_EQ(outcome.status, 255) << row.what;
     EXPECT_EQ(outcome.errors.rfind("vornik: cannot open source \"", 0), 0u) << outcome.errors;
-    EXPECT_NE(outcome.errors.find(missing + "\": No such file or directory\n"), std::string::npos)
+    EXPECT_NE(outcome.errors.find(missing + "\": " + reason_words(ENOENT, 2) + "\n"), std::string::npos)
         << row.what << ": " << outcome.errors;
 
     fs::remove_all(dir.path() / path_of(row.name));
@@ -229,7 +230,8 @@ TEST_F(WindowsFiles, MessagesInAPipeAreUtf8) {
   CloseHandle(process);
   EXPECT_EQ(code, 255u);
   EXPECT_EQ(errors.rfind("vornik: cannot open source \"", 0), 0u) << errors;
-  EXPECT_NE(errors.find(name + "\": No such file or directory\n"), std::string::npos) << errors;
+  EXPECT_NE(errors.find(name + "\": " + reason_words(ENOENT, 2) + "\n"), std::string::npos)
+      << errors;
 }
 
 // NUL reads as empty and takes anything, at either end or at both, as
