@@ -54,14 +54,15 @@ std::atomic<HANDLE> stop_event{nullptr};
 SRWLOCK replacement_lock = SRWLOCK_INIT;
 bool handler_installed = false;
 
+// Ctrl+C, Ctrl+Break or the console closing: once a replacement under way
+// is done, the process ends as Windows' own handler ends it (wine's would
+// give 0), still holding the lock, so that no replacement starts after. The
+// new file, marked for deletion, goes with the process's handles.
 BOOL WINAPI on_console_stop(DWORD) {
   stop_seen.store(true);
   if (const HANDLE event = stop_event.load()) SetEvent(event);
   AcquireSRWLockExclusive(&replacement_lock);
-  ReleaseSRWLockExclusive(&replacement_lock);
-  // The next handler ends the process as it would have; the new file goes
-  // with the process's handles.
-  return FALSE;
+  ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 void install_handler() {
@@ -106,11 +107,19 @@ bool find_full_path(const char* path) {
 }
 
 // The file an open handle is, with every link followed, into target_path:
-// a symbolic link stays a link and the file it names is replaced.
+// a symbolic link stays a link and the file it names is replaced. Where the
+// system cannot tell (wine cannot for a long path), the full path does if
+// it is no link itself.
 bool find_final_path(HANDLE h) {
-  const DWORD length =
-      GetFinalPathNameByHandleW(h, target_path, PATH_CHARS, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  return length > 0 && length < PATH_CHARS;
+  static wchar_t final_path[PATH_CHARS];
+  const DWORD length = GetFinalPathNameByHandleW(h, final_path, PATH_CHARS,
+                                                 FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (length > 0 && length < PATH_CHARS) {
+    std::wcscpy(target_path, final_path);
+    return true;
+  }
+  const DWORD attributes = GetFileAttributesW(target_path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
 }
 
 std::size_t name_start(const wchar_t* path) {

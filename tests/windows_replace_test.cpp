@@ -70,6 +70,18 @@ std::wstring new_name_in(const fs::path& folder, const std::set<std::wstring>& b
 
 DWORD attributes_of(const fs::path& path) { return GetFileAttributesW(path.c_str()); }
 
+// The file's index on its volume: a file replaced has a new one, a file
+// written in place keeps its own.
+ULONGLONG index_of(const fs::path& path) {
+  const HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool told = h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h, &info);
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  if (!told) throw std::runtime_error("cannot tell the index of " + path.string());
+  return (static_cast<ULONGLONG>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+}
+
 // Both ends of an anonymous pipe; the child inherits `child_end` alone.
 struct Pipe {
   HANDLE read_end = nullptr;
@@ -240,8 +252,8 @@ TEST_F(WindowsReplace, ClosedPipeIsToldInTheSystemsWords) {
       << said;
 }
 
-// Every form of name reaches the file it names, replaced whole, with nothing
-// left beside it: names too long for the plain form, the long form itself,
+// Every form of name reaches the file it names, replaced (not written in
+// place), with nothing left beside it: names too long for the plain form, the long form itself,
 // a name of 255 characters (the new file's name is cut to fit), a name
 // relative to a drive's own folder (C:name), and the other separator.
 TEST_F(WindowsReplace, EveryFormOfNameIsReplaced) {
@@ -273,8 +285,10 @@ TEST_F(WindowsReplace, EveryFormOfNameIsReplaced) {
     const fs::path parent = file.parent_path();
     write_file(file, "old bytes");
     const std::set<std::wstring> before = names_of(parent);
+    const ULONGLONG old_index = index_of(file);
     EXPECT_EQ(run_into(row.dest, row.run_in), 0u) << row.what;
     EXPECT_EQ(read_file(file), expected) << row.what;
+    EXPECT_NE(index_of(file), old_index) << row.what << ": written in place, not replaced";
     EXPECT_EQ(names_of(parent), before) << row.what;
     fs::remove(file);
   }
