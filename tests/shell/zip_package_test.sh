@@ -60,6 +60,10 @@ if grep -v -i -x -E "($system_dlls)\.dll" "$work/dlls"; then
   fail "vornik.exe needs the DLLs above, which Windows does not have"
 fi
 
+# The manifest Windows reads at start: paths of 260 characters and more.
+LC_ALL=C grep -a -q '<longPathAware[^>]*>true</longPathAware>' "$root/vornik.exe" ||
+  fail "vornik.exe has no manifest declaring long paths"
+
 cp "$src/examples/speech.raw" "$work/speech.raw"
 (cd "$work" && "$@" "$root/vornik.exe" speech.raw packaged.raw 400 14 9 1) ||
   fail "packaged vornik.exe failed"
