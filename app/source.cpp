@@ -8,6 +8,7 @@
 #include "app/ends.h"
 #include "core/formats/source_format.h"
 #include "core/io/sample_io.h"
+#include "system/command_line.h"
 
 namespace {
 
@@ -33,7 +34,9 @@ void measure() {
 // The sox command that turns the source into a WAV the command reads. The
 // type is named, as sox would otherwise go by the name's extension.
 std::string sox_advice(const char* arg, const char* sox_type) {
-  const std::string source = std::string(arg) == "-" ? "-" : quoted(arg);
+  std::string word;
+  const std::string source =
+      std::string(arg) == "-" ? "-" : system_shell_word(arg, word) ? word : quoted(arg);
   return std::string("; convert it with sox first: sox -t ") + sox_type + " " + source +
          " -e signed-integer -b 16 converted.wav";
 }

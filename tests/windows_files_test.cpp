@@ -371,4 +371,30 @@ TEST_F(WindowsFiles, StandardStreamsLeftOutAreNeverUsed) {
   }
 }
 
+// Names show as typed, backslashes and all, and the sox command the message
+// advises is one cmd.exe runs as it stands: the name in double quotes, a %
+// outside them as ^% so that no variable is expanded into it.
+TEST_F(WindowsFiles, NamesShowAsTypedAndTheAdviceIsForCmdExe) {
+  const std::string folder = utf8_of(dir.path());
+  const struct {
+    const char* name;
+    std::string word;  // the source as the advice writes it
+  } rows[] = {
+      {"Stimme Männer.flac", "\"" + folder + "\\Stimme Männer.flac\""},
+      {"100%PATH%.flac", "\"" + folder + "\\100\"^%\"PATH\"^%\".flac\""},
+  };
+  for (const auto& row : rows) {
+    const std::string name = folder + "\\" + row.name;
+    write_file(path_of(name), "fLaC" + noise(100, 3));
+    const Outcome outcome = run_vornik({name, utf8_of(dir / "o.raw"), "400", "14", "9", "1"});
+    EXPECT_EQ(outcome.status, 255) << row.name;
+    EXPECT_EQ(outcome.errors, "vornik: cannot read source \"" + name +
+                                  "\": a FLAC file, not a WAV or raw samples; convert it with sox "
+                                  "first: sox -t flac " +
+                                  row.word + " -e signed-integer -b 16 converted.wav\n")
+        << row.name;
+    EXPECT_FALSE(fs::exists(dir / "o.raw")) << row.name;
+  }
+}
+
 }  // namespace

@@ -1,0 +1,3 @@
+#include "system/command_line.h"
+
+bool system_shell_word(std::string_view, std::string&) { return false; }
