@@ -42,6 +42,8 @@ LC_ALL=C grep -n '[^[:print:]]' "$work/vornik.txt.lf" &&
   fail "vornik.txt holds other than plain text"
 grep -q '^EXIT STATUS' "$work/vornik.txt.lf" || fail "vornik.txt lacks the EXIT STATUS section"
 grep -q 'vornik - ' "$work/vornik.txt.lf" || fail "vornik.txt lacks the NAME line"
+grep -q '(\.name\.vornik-XXXXXX)' "$work/vornik.txt.lf" ||
+  fail "vornik.txt misspells the new file's name"
 
 # The note is for Windows: its version is the package's, and it names
 # nothing that only POSIX systems have.
