@@ -179,11 +179,12 @@ int close_descriptor(int fd) { return _close(fd); }
 // Windows descriptors are never non-blocking, and a call is not interrupted.
 // The handle is read and written directly, as the C runtime does in binary
 // mode, so that a failure keeps its Windows error. A pipe whose writer has
-// gone reads as its end.
+// gone reads as its end (wine gives a Linux FIFO's end as a read of 0).
 std::ptrdiff_t read_descriptor(int fd, void* to, std::size_t count) {
+  const HANDLE h = handle_of(fd);
   DWORD got = 0;
-  if (ReadFile(handle_of(fd), to, static_cast<DWORD>(std::min<std::size_t>(count, INT_MAX)), &got,
-               nullptr)) {
+  if (ReadFile(h, to, static_cast<DWORD>(std::min<std::size_t>(count, INT_MAX)), &got, nullptr)) {
+    if (got == 0 && count > 0 && GetFileType(h) == FILE_TYPE_PIPE) note_pipe_ended();
     return got;
   }
   const DWORD error = GetLastError();

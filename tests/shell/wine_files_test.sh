@@ -1,10 +1,12 @@
 # Under wine, what only a Linux shell around the Windows command can set up:
 # standard streams that a Linux shell redirected to files (wine's handles for
 # them tell no identity), a destination that is a symbolic link, and a stop
-# (Ctrl+C, which wine delivers on SIGINT) while the run waits on a pipe.
+# (Ctrl+C, which wine delivers on SIGINT) while the run waits on a pipe, and
+# typed at a console just before the pipe ends.
 #   wine_files_test.sh SOURCE_DIR BUILD_DIR COMMAND VERSION EMULATOR...
 . "$(dirname "$0")/common.sh"
 shift 4
+need script
 cd "$work"
 cp "$src/examples/speech.raw" s.raw
 timeout -k 10 120 "$@" "$vornik" s.raw plain.raw 400 14 9 1 || fail "the plain run failed"
@@ -57,4 +59,38 @@ kill "$watchdog" 2>/dev/null || true
 [ "$status" = 58 ] || fail "Ctrl+C ended the run with $status, not 58 (0xC000013A)"
 [ "$(cat old.raw)" = "old bytes" ] || fail "Ctrl+C cost the old file"
 ls -A | grep 'vornik-' && fail "Ctrl+C left the new file behind"
+rm fifo pid
+
+# Ctrl+C typed at a console, the pipe ending just after, as when the
+# program feeding it ends on the same Ctrl+C. script(1) gives the run a
+# terminal, which wine makes its console; Ctrl+C goes in as a key, and the
+# pipe ends once the console has shown it. (Whether the stop or the pipe's
+# end reaches the run first is the system's to decide; this row does not
+# force the order.)
+mkfifo fifo keys
+echo "old bytes" >old.raw
+timeout -k 10 120 script -qec "sh -c 'exec \"\$@\" <fifo; ' sh $* '$vornik' - old.raw 400 14 9 1;
+  echo \"ended \$?\"" /dev/null <keys >console 2>&1 &
+run=$!
+exec 8>keys 7>fifo
+head -c 5000 s.raw >&7
+tries=0
+until ls -A | grep -q '^\.old\.raw\.vornik-'; do
+  tries=$((tries + 1))
+  [ "$tries" -lt 600 ] || { exec 7>&- 8>&-; fail "no new file appeared beside old.raw"; }
+  sleep 0.1
+done
+printf '\003' >&8
+tries=0
+until grep -q '\^C' console; do
+  tries=$((tries + 1))
+  [ "$tries" -lt 600 ] || { exec 7>&- 8>&-; fail "the console never showed Ctrl+C"; }
+  sleep 0.1
+done
+exec 7>&-
+wait "$run" || true
+exec 8>&-
+grep -q 'ended 58' console || fail "Ctrl+C at the console ended the run otherwise: $(cat console)"
+[ "$(cat old.raw)" = "old bytes" ] || fail "Ctrl+C at the console, then the pipe's end, cost the old file"
+ls -A | grep 'vornik-' && fail "Ctrl+C at the console left the new file behind"
 echo "redirected ends, a link and Ctrl+C on a pipe hold under wine"
