@@ -229,6 +229,34 @@ TEST_F(WindowsReplace, FailedRunLeavesNothingBesideTheDestination) {
   EXPECT_EQ(read_file(dest), "old bytes");
 }
 
+// A replacement the system refuses (a folder took the new destination's
+// name meanwhile) is told in the system's words, and the new file goes.
+TEST_F(WindowsReplace, RefusedReplacementSaysWhyAndLeavesNothing) {
+  const fs::path dest = dir / "d.raw";
+  Pipe input(true);
+  Pipe errors(false);
+  const std::set<std::wstring> before = names_of(dir.path());
+  const HANDLE process = start_vornik(with_settings({L"-", dest.wstring()}), input.read_end,
+                                      nullptr, errors.write_end);
+  input.close_read();
+  errors.close_write();
+  input.send(source);
+  ASSERT_NE(new_name_in(dir.path(), before), L"") << "no new file appeared";
+  fs::create_directory(dest);
+  input.close_write();
+  std::string said;
+  char chunk[4096];
+  DWORD got = 0;
+  while (ReadFile(errors.read_end, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+    said.append(chunk, got);
+  }
+  EXPECT_EQ(wait_for(process), 255u);
+  EXPECT_EQ(said, "vornik: cannot replace destination \"" + dest.string() + "\": " +
+                      reason_words(EACCES, ERROR_ACCESS_DENIED) + "\n");
+  EXPECT_EQ(names_of(dir.path()), (std::set<std::wstring>{L"s.raw", L"d.raw"}));
+  EXPECT_TRUE(fs::is_directory(dest));
+}
+
 // A destination that is a pipe nobody reads says what Windows says of it.
 TEST_F(WindowsReplace, ClosedPipeIsToldInTheSystemsWords) {
   Pipe output(false);
