@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 #include "system/console.h"
 #include "system/files.h"
@@ -94,7 +93,7 @@ std::string quoted(std::string_view text) {
   while (!text.empty()) {
     const auto byte = static_cast<unsigned char>(text[0]);
     std::size_t taken = 1;
-    if (byte == '"' || byte == '\\') {
+    if (byte == '"' || (byte == '\\' && !backslash_is_separator())) {
       out += '\\';
       out += text[0];
     } else if (byte < 0x20 || byte == 0x7f) {
@@ -121,8 +120,10 @@ std::string quoted(std::string_view text) {
 
 bool prints_as_is(std::string_view text) {
   std::size_t marks = 0;
-  for (const char c : text) marks += c == '"' || c == '\\' ? 1 : 0;
+  for (const char c : text) {
+    marks += c == '"' || (c == '\\' && !backslash_is_separator()) ? 1 : 0;
+  }
   return quoted(text).size() == text.size() + marks + 2;
 }
 
-std::string error_text(int error) { return std::strerror(error); }
+std::string error_text(int error) { return system_error_text(error); }

@@ -21,15 +21,17 @@ bool report_about(std::string_view what, std::string_view arg, std::string_view 
 
 // The text between double quotes, so a name or argument can never break the
 // line, reach a terminal as a control, or print the same as another: a
-// quote or backslash gets a backslash before it; control characters (C0,
-// DEL, and C1 as UTF-8), characters that print as nothing or turn the text
-// around (zero-width, direction, U+FEFF, the soft hyphen) and bytes that are
-// not UTF-8 become \xNN, one for each byte.
+// quote gets a backslash before it, and so does a backslash where it is not
+// the system's separator (on Windows it is shown as typed); control
+// characters (C0, DEL, and C1 as UTF-8), characters that print as nothing or
+// turn the text around (zero-width, direction, U+FEFF, the soft hyphen) and
+// bytes that are not UTF-8 become \xNN, one for each byte.
 std::string quoted(std::string_view text);
 
-// True when quoted() escapes nothing in `text` but quotes and backslashes:
-// the text prints as it is.
+// True when quoted() escapes nothing in `text` but what it marks with a
+// backslash: the text prints as it is.
 bool prints_as_is(std::string_view text);
 
-// The system's own text for an error number.
+// The system's own text for an error number (on Windows, for the Windows
+// error behind it).
 std::string error_text(int error);

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // What an object is, enough to tell whether two open names are one object.
 struct ObjectId {
@@ -76,6 +77,15 @@ bool truncate_file(int fd);
 // Moves an open file's offset as lseek does (whence SEEK_SET, SEEK_CUR or
 // SEEK_END), in 64 bits on every system: the new offset, or -1 with errno set.
 std::int64_t seek_file(int fd, std::int64_t offset, int whence);
+
+// The system's own words for why a call of this layer failed with errno
+// `error`: on Windows those of the Windows error behind it (in the user's
+// language), elsewhere strerror's.
+std::string system_error_text(int error);
+
+// Whether a backslash separates the names of a path, as on Windows, so that
+// a message shows it as typed.
+bool backslash_is_separator();
 
 // Writes a message to standard error, as much of it as it takes. A reader
 // that has gone, a full or closed standard error end the writing quietly:

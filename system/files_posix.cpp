@@ -213,3 +213,7 @@ void write_to_standard_error(const char* bytes, std::size_t count) {
   }
   sigaction(SIGPIPE, &previous, nullptr);
 }
+
+std::string system_error_text(int error) { return std::strerror(error); }
+
+bool backslash_is_separator() { return false; }

@@ -9,60 +9,22 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "system/disk_identity_windows.h"
-#include "system/new_file_name.h"
+#include "system/handles_windows.h"
 #include "system/utf16_windows.h"
 
 namespace {
 
-HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+// The Windows error behind the last errno a Windows call set, and that errno.
+DWORD kept_error = 0;
+int kept_errno = 0;
+bool input_pipe_ended = false;
 
-// Disk files and folders have an identity: the volume's serial number and
-// the file index. Pipes and character devices (the console, NUL) have none
-// the system gives, so they are never taken for one another.
-bool identify_handle(HANDLE h, ObjectId& id) {
-  using Kind = ObjectId::Kind;
-  id = ObjectId{};
-  switch (GetFileType(h)) {
-    case FILE_TYPE_DISK: {
-      BY_HANDLE_FILE_INFORMATION info;
-      if (!GetFileInformationByHandle(h, &info)) {
-        errno = EIO;
-        return false;
-      }
-      id = disk_object_id(info);
-      return true;
-    }
-    case FILE_TYPE_PIPE:
-      id.kind = Kind::pipe;
-      return true;
-    case FILE_TYPE_CHAR:
-      id.kind = Kind::char_device;
-      return true;
-    default:
-      if (GetLastError() != NO_ERROR) {
-        errno = EBADF;
-        return false;
-      }
-      return true;
-  }
-}
-
-bool is_folder(const char* path) {
-  const DWORD attributes = GetFileAttributesW(widen(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-// Opening a named pipe's name connects to it, which uses up its server's
-// waiting instance: such names are never opened just to look at them.
-bool names_a_pipe(const char* path) {
-  return std::strncmp(path, "\\\\.\\pipe\\", 9) == 0 || std::strncmp(path, "//./pipe/", 9) == 0;
-}
-
-// The errno for why CreateFileW failed, as the C runtime would set it.
-int error_of_open() {
-  switch (GetLastError()) {
+// The errno the C runtime gives for a Windows error.
+int errno_of(DWORD error) {
+  switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_DRIVE:
@@ -82,18 +44,70 @@ int error_of_open() {
       return ENOSPC;
     case ERROR_FILENAME_EXCED_RANGE:
       return ENAMETOOLONG;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+      return EPIPE;
+    case ERROR_INVALID_HANDLE:
+      return EBADF;
     default:
       return EINVAL;
   }
 }
 
-// A descriptor for a handle just opened (binary, kept from other programs as
-// the handle is), or -1 with errno set; the handle is closed on failure.
-int descriptor_for(HANDLE h, int flags) {
-  if (h == INVALID_HANDLE_VALUE) {
-    errno = error_of_open();
-    return -1;
+// Disk files and folders have an identity: the volume's serial number and
+// the file index. Pipes and character devices (the console, NUL) have none
+// the system gives, so they are never taken for one another. A handle on a
+// file that the system will not describe (wine's handles for files a Linux
+// shell redirected, error 6) is a file with no identity either.
+bool identify_handle(HANDLE h, ObjectId& id) {
+  using Kind = ObjectId::Kind;
+  id = ObjectId{};
+  switch (GetFileType(h)) {
+    case FILE_TYPE_DISK: {
+      BY_HANDLE_FILE_INFORMATION info;
+      if (!GetFileInformationByHandle(h, &info)) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_INVALID_HANDLE) {
+          fail_with(error);
+          return false;
+        }
+        id.kind = Kind::file;
+        return true;
+      }
+      id = disk_object_id(info);
+      return true;
+    }
+    case FILE_TYPE_PIPE:
+      id.kind = Kind::pipe;
+      return true;
+    case FILE_TYPE_CHAR:
+      id.kind = Kind::char_device;
+      return true;
+    default:
+      if (GetLastError() != NO_ERROR) {
+        errno = EBADF;
+        return false;
+      }
+      return true;
   }
+}
+
+}  // namespace
+
+HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+
+int fail_with(DWORD error) {
+  errno = errno_of(error);
+  kept_error = error;
+  kept_errno = errno;
+  return -1;
+}
+
+int descriptor_for(HANDLE h, int flags) {
+  if (h == INVALID_HANDLE_VALUE) return fail_with(GetLastError());
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), flags | _O_BINARY);
   if (fd < 0) {
     CloseHandle(h);
@@ -104,7 +118,51 @@ int descriptor_for(HANDLE h, int flags) {
   return fd;
 }
 
-}  // namespace
+bool names_a_pipe(const char* path) {
+  return std::strncmp(path, "\\\\.\\pipe\\", 9) == 0 || std::strncmp(path, "//./pipe/", 9) == 0;
+}
+
+std::wstring long_path(const char* path, bool always) {
+  std::wstring typed = widen(path);
+  // A device ("NUL") and a name of the plain length go as typed.
+  if (!always && typed.size() < MAX_PATH - 12) return typed;
+  const DWORD room = GetFullPathNameW(typed.c_str(), 0, nullptr, nullptr);
+  if (room == 0) return {};
+  std::wstring full(room, L'\0');
+  const DWORD length = GetFullPathNameW(typed.c_str(), room, full.data(), nullptr);
+  if (length == 0 || length >= room) return {};
+  full.resize(length);
+  // Already in a long form, or a device ("\\.\NUL"): as it is.
+  if (full.rfind(L"\\\\?\\", 0) == 0 || full.rfind(L"\\\\.\\", 0) == 0) return full;
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC" + full.substr(1);
+  return L"\\\\?\\" + full;
+}
+
+bool is_folder(const char* path) {
+  const DWORD attributes = GetFileAttributesW(long_path(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+void note_pipe_ended() { input_pipe_ended = true; }
+bool pipe_ended() { return input_pipe_ended; }
+
+// The system's words for the kept Windows error, without the line end and
+// the full stop FormatMessage gives, so they read as strerror's do.
+std::string system_error_text(int error) {
+  if (error != kept_errno || kept_error == 0) return std::strerror(error);
+  wchar_t words[512];
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                nullptr, kept_error, 0, words, 512, nullptr);
+  while (length > 0 && (words[length - 1] == L'\r' || words[length - 1] == L'\n' ||
+                        words[length - 1] == L' ' || words[length - 1] == L'.')) {
+    --length;
+  }
+  std::string text;
+  if (length == 0 || !narrow(std::wstring_view(words, length), text)) {
+    return "Windows error " + std::to_string(kept_error);
+  }
+  return text;
+}
 
 // Windows has no /dev/stdin and the like: only "-" names a descriptor.
 int descriptor_named(const char* arg, int dash_fd) {
@@ -119,12 +177,29 @@ bool descriptor_is_open(int fd) {
 int close_descriptor(int fd) { return _close(fd); }
 
 // Windows descriptors are never non-blocking, and a call is not interrupted.
+// The handle is read and written directly, as the C runtime does in binary
+// mode, so that a failure keeps its Windows error. A pipe whose writer has
+// gone reads as its end (wine gives a Linux FIFO's end as a read of 0).
 std::ptrdiff_t read_descriptor(int fd, void* to, std::size_t count) {
-  return _read(fd, to, static_cast<unsigned>(std::min<std::size_t>(count, INT_MAX)));
+  const HANDLE h = handle_of(fd);
+  DWORD got = 0;
+  if (ReadFile(h, to, static_cast<DWORD>(std::min<std::size_t>(count, INT_MAX)), &got, nullptr)) {
+    if (got == 0 && count > 0 && GetFileType(h) == FILE_TYPE_PIPE) note_pipe_ended();
+    return got;
+  }
+  const DWORD error = GetLastError();
+  if (error != ERROR_BROKEN_PIPE) return fail_with(error);
+  note_pipe_ended();
+  return 0;
 }
 
 std::ptrdiff_t write_descriptor(int fd, const void* from, std::size_t count) {
-  return _write(fd, from, static_cast<unsigned>(std::min<std::size_t>(count, INT_MAX)));
+  DWORD put = 0;
+  if (WriteFile(handle_of(fd), from, static_cast<DWORD>(std::min<std::size_t>(count, INT_MAX)),
+                &put, nullptr)) {
+    return put;
+  }
+  return fail_with(GetLastError());
 }
 
 bool fill_closed_descriptor(int fd) {
@@ -155,7 +230,7 @@ int open_for_reading(const char* path) {
   }
   // Shared for reading only: while the command reads the source, nothing can
   // open it for writing, by any name, link or drive letter (EBUSY then).
-  return descriptor_for(CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+  return descriptor_for(CreateFileW(long_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
                         _O_RDONLY);
 }
@@ -165,7 +240,7 @@ int open_for_writing(const char* path) {
     errno = EISDIR;
     return -1;
   }
-  return descriptor_for(CreateFileW(widen(path).c_str(), GENERIC_WRITE,
+  return descriptor_for(CreateFileW(long_path(path).c_str(), GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr),
                         _O_WRONLY);
@@ -184,10 +259,10 @@ bool identify_path(const char* path, ObjectId& id) {
   if (names_a_pipe(path)) return false;
   // No access asked for: this reads only what the file system knows of it.
   const HANDLE h =
-      CreateFileW(widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      CreateFileW(long_path(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
-    errno = ENOENT;
+    fail_with(GetLastError());
     return false;
   }
   const bool told = identify_handle(h, id);
@@ -209,127 +284,5 @@ void write_to_standard_error(const char* bytes, std::size_t count) {
   }
 }
 
-// Replacing a destination file: the output goes into a new file beside it,
-// which the system's replace call moves over it once complete. The names are
-// kept as UTF-16 in static storage, where the console handler can reach them.
-namespace {
 
-constexpr std::size_t PATH_CHARS = 32768;  // the longest name Windows takes
-wchar_t target_path[PATH_CHARS];
-wchar_t new_path[PATH_CHARS + NEW_NAME_KEPT + NEW_NAME_EXTRA + 1];
-volatile bool new_file_exists = false;
-
-// Ctrl+C, Ctrl+Break or the console closing: the new file is removed before
-// the process ends. The handler runs on a thread of its own while the run
-// goes on; the new file is shared for deletion, so it is gone once the
-// process has closed it.
-BOOL WINAPI on_console_stop(DWORD) {
-  if (new_file_exists) DeleteFileW(new_path);
-  return FALSE;  // the next handler ends the process as it would have
-}
-
-unsigned long clock_now() { return GetTickCount(); }
-
-// Where the name starts in target_path: after its last separator, or after
-// the drive of a drive-relative name (C:name).
-std::size_t name_start() {
-  std::size_t at = 0;
-  for (std::size_t i = 0; target_path[i] != L'\0'; ++i) {
-    if (target_path[i] == L'\\' || target_path[i] == L'/') at = i + 1;
-  }
-  if (at == 0 && target_path[0] != L'\0' && target_path[1] == L':') at = 2;
-  return at;
-}
-
-// Creates the new file beside target_path, exclusively, under a hidden name
-// made from the target's (new_file_name.h).
-int create_new_file() {
-  const std::size_t name_at = name_start();
-  int fd = -1;
-  const auto try_name = [&](unsigned long tag) {
-    spell_new_name(target_path, name_at, tag, new_path);
-    const HANDLE h = CreateFileW(new_path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                 nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-      const DWORD error = GetLastError();
-      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return NameTry::taken;
-      SetLastError(error);
-      errno = error_of_open();
-      return NameTry::failed;
-    }
-    fd = descriptor_for(h, _O_WRONLY);
-    if (fd < 0) {
-      DeleteFileW(new_path);
-      return NameTry::failed;
-    }
-    return NameTry::made;
-  };
-  if (!try_fresh_names(clock_now, GetCurrentProcessId(), try_name)) return -1;
-  new_file_exists = true;
-  SetConsoleCtrlHandler(on_console_stop, TRUE);
-  return fd;
-}
-
-bool has_other_links(int fd) {
-  BY_HANDLE_FILE_INFORMATION info;
-  return GetFileInformationByHandle(handle_of(fd), &info) && info.nNumberOfLinks > 1;
-}
-
-}  // namespace
-
-int open_destination_path(const char* path, bool& replacing) {
-  replacing = false;
-  ObjectId old;
-  const bool exists = identify_path(path, old);
-  // A device (NUL, CON), a pipe or a folder is opened as it stands.
-  if ((exists && old.kind != ObjectId::Kind::file) || names_a_pipe(path)) {
-    return open_for_writing(path);
-  }
-  const std::wstring wide_path = widen(path);
-  if (wide_path.size() >= PATH_CHARS) {
-    errno = ENAMETOOLONG;
-    return -1;
-  }
-  wcscpy(target_path, wide_path.c_str());
-  int old_fd = -1;
-  if (exists) {
-    // An existing file must be writable, as it would be written in place;
-    // the source, held shared for reading only, cannot be (EBUSY).
-    old_fd = descriptor_for(CreateFileW(target_path, GENERIC_WRITE,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
-                            _O_WRONLY);
-    if (old_fd < 0) return -1;
-    if (has_other_links(old_fd)) return old_fd;
-  }
-  const int fd = create_new_file();
-  if (fd < 0) {
-    const int error = errno;
-    if (error == EACCES) return old_fd >= 0 ? old_fd : open_for_writing(path);
-    if (old_fd >= 0) _close(old_fd);
-    errno = error;
-    return -1;
-  }
-  if (old_fd >= 0) _close(old_fd);
-  replacing = true;
-  return fd;
-}
-
-bool replace_destination() {
-  if (!new_file_exists) return false;
-  const bool replaced = MoveFileExW(new_path, target_path, MOVEFILE_REPLACE_EXISTING) != 0;
-  if (replaced) {
-    new_file_exists = false;
-    SetConsoleCtrlHandler(on_console_stop, FALSE);
-  } else {
-    errno = EACCES;
-    discard_new_destination();
-  }
-  return replaced;
-}
-
-void discard_new_destination() {
-  if (new_file_exists) DeleteFileW(new_path);
-  new_file_exists = false;
-  SetConsoleCtrlHandler(on_console_stop, FALSE);
-}
+bool backslash_is_separator() { return true; }

@@ -7,6 +7,6 @@
 #include <string_view>
 
 // POSIX: the name in single quotes, each ' in it as '\''. Windows, where a
-// name holds no ": the name in double quotes. "./" (".\" on Windows) goes
-// before a name that starts with "-".
+// name holds no ": the name in double quotes, each % as "^%". "./" (".\" on
+// Windows) goes before a name that starts with "-".
 std::string shell_word(std::string_view name);

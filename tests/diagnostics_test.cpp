@@ -16,9 +16,16 @@ TEST(Quoted, EscapesWhatCouldBreakTheLineOrActOnATerminal) {
   } rows[] = {
       {"plain text", "in.raw", R"("in.raw")"},
       {"a quote", "a\"b", R"("a\"b")"},
+#ifdef _WIN32
+      // The separator, shown as typed; no Windows name holds a C0 control,
+      // so none prints as one of its escapes.
+      {"a path as typed", R"(C:\Samples\Stimme Männer.raw)", R"("C:\Samples\Stimme Männer.raw")"},
+      {"a long-form path", R"(\\?\C:\x.raw)", R"("\\?\C:\x.raw")"},
+#else
       {"a backslash", R"(C:\x0a)", R"("C:\\x0a")"},
       {"a newline, as the backslash row would print without its escape", "C:\n",
        R"("C:\x0a")"},
+#endif
       {"C0 at both ends", std::string("\x00\x1f", 2), R"("\x00\x1f")"},
       {"DEL", "\x7f", R"("\x7f")"},
       {"C1 as UTF-8 (CSI)", "\xc2\x9b", R"("\xc2\x9b")"},

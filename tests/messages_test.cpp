@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -56,6 +57,9 @@ TEST_F(Messages, EachFailureAndEachOddSettingIsToldOnStandardError) {
     files.insert(files.end(), settings.begin(), settings.end());
     return files;
   };
+  // The reasons, in the system's own words (Windows error numbers beside).
+  const std::string not_found = reason_words(ENOENT, 2);
+  const std::string path_not_found = reason_words(ENOENT, 3);
   std::vector<Row> rows = {
       {"a clean run", with({"@s.raw", "@o.raw"}, usual), 0, Shows::nothing, {}, Leaves::output},
       {"a clean run to standard output", with({"@s.raw", "-"}, usual), 0, Shows::samples, {},
@@ -68,11 +72,11 @@ TEST_F(Messages, EachFailureAndEachOddSettingIsToldOnStandardError) {
        Shows::banner, {"7 arguments given", "6 are needed"}, Leaves::nothing_new},
       {"no arguments", {}, 1, Shows::banner, {"0 arguments given"}, Leaves::nothing_new},
       {"a missing source", with({"@missing.raw", "@o.raw"}, usual), 255, Shows::nothing,
-       {"cannot open source", "missing.raw", "No such file or directory"}, Leaves::nothing_new},
+       {"cannot open source", "missing.raw", not_found}, Leaves::nothing_new},
       {"a folder as source", with({"@folder", "@o.raw"}, usual), 255, Shows::nothing,
        {"cannot open source", "folder", "Is a directory"}, Leaves::nothing_new},
       {"a destination in a missing folder", with({"@s.raw", "@nowhere/o.raw"}, usual), 255,
-       Shows::nothing, {"cannot open destination", "nowhere/o.raw", "No such file or directory"},
+       Shows::nothing, {"cannot open destination", "nowhere/o.raw", path_not_found},
        Leaves::nothing_new},
       {"a folder as destination", with({"@s.raw", "@folder"}, usual), 255, Shows::nothing,
        {"cannot open destination", "folder", "Is a directory"}, Leaves::nothing_new},
@@ -80,9 +84,6 @@ TEST_F(Messages, EachFailureAndEachOddSettingIsToldOnStandardError) {
        {"cannot open destination", "Is a directory"}, Leaves::nothing_new},
       {"the source as destination", with({"@s.raw", "@s.raw"}, usual), 255, Shows::nothing,
        {"destination", "is the source", "s.raw", "nothing written"}, Leaves::nothing_new},
-      // Names print so that none reaches a terminal raw and no two print alike.
-      {"a name with a backslash", with({"@miss\\x0a", "@o.raw"}, usual), 255, Shows::nothing,
-       {"cannot open source", "miss\\\\x0a\""}, Leaves::nothing_new},
       {"distort above its range", with({"@s.raw", "@o.raw"}, {"400", "14", "99", "1"}), 0,
        Shows::nothing, {"distort 99 is above 32; using 32"}, Leaves::output},
       {"a word as click", with({"@s.raw", "@o.raw"}, {"400", "14", "9", "on"}), 0, Shows::nothing,
@@ -108,10 +109,16 @@ TEST_F(Messages, EachFailureAndEachOddSettingIsToldOnStandardError) {
       {"NUL as destination", with({"@s.raw", "NUL"}, usual), 0, Shows::nothing, {},
        Leaves::nothing_new},
       {"a name Windows forbids", with({"@s.raw", "@o?.raw"}, usual), 255, Shows::nothing,
-       {"cannot open destination", "o?.raw", "Invalid argument"}, Leaves::nothing_new},
+       {"cannot open destination", "o?.raw", reason_words(EINVAL, 123)}, Leaves::nothing_new},
+      // The separator shows as typed.
+      {"a name with a backslash", with({"@miss\\x0a", "@o.raw"}, usual), 255, Shows::nothing,
+       {"cannot open source", "miss\\x0a\": " + path_not_found}, Leaves::nothing_new},
   });
 #else
   rows.insert(rows.end(), {
+      // Names print so that none reaches a terminal raw and no two print alike.
+      {"a name with a backslash", with({"@miss\\x0a", "@o.raw"}, usual), 255, Shows::nothing,
+       {"cannot open source", "miss\\\\x0a\""}, Leaves::nothing_new},
       // Too large for a descriptor, even where int and long have 32 bits.
       {"a descriptor number past 32 bits", with({"@s.raw", "/dev/fd/4294967297"}, usual), 255,
        Shows::nothing, {"cannot open destination", "No such file or directory"},
@@ -132,11 +139,7 @@ TEST_F(Messages, EachFailureAndEachOddSettingIsToldOnStandardError) {
   std::string missing;
   if (fs::exists("/proc/self/mem")) {
     // The reason is the system's own: wine's emulation of it gives another.
-#ifdef _WIN32
-    const char* reason = "Invalid argument";
-#else
-    const char* reason = "Input/output error";
-#endif
+    const std::string reason = reason_words(EIO, 21);
     rows.push_back({"a read that fails", with({"/proc/self/mem", "@o.raw"}, usual), 255,
                     Shows::nothing, {"cannot read source", "/proc/self/mem", reason},
                     Leaves::nothing_new});
@@ -145,7 +148,7 @@ TEST_F(Messages, EachFailureAndEachOddSettingIsToldOnStandardError) {
   }
   if (fs::exists("/dev/full")) {
     rows.push_back({"a full disk", with({"@s.raw", "/dev/full"}, usual), 255, Shows::nothing,
-                    {"cannot write destination", "/dev/full", "No space left on device",
+                    {"cannot write destination", "/dev/full", reason_words(ENOSPC, 112),
                      "0 bytes written"},
                     Leaves::nothing_new});
   } else {

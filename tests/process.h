@@ -85,6 +85,11 @@ class PipedCommand {
 int wait_child(int pid, int limit_s = CHILD_TIME_LIMIT_S);
 #endif
 
+// The words the command gives for why a call failed: strerror's for
+// `posix_error`, or on Windows the system's own for `windows_error`, as
+// FormatMessage gives them, without the line end and the full stop.
+std::string reason_words(int posix_error, unsigned long windows_error);
+
 // A path as one word of a /bin/sh line, in single quotes.
 inline std::string shell_word(const std::filesystem::path& path) {
   std::string word = "'";

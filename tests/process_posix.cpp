@@ -287,3 +287,5 @@ int PipedCommand::wait() {
   }
   return exit_status(status);
 }
+
+std::string reason_words(int posix_error, unsigned long) { return std::strerror(posix_error); }

@@ -57,7 +57,7 @@ struct Handle {
 }  // namespace
 
 HANDLE start_vornik(const std::vector<std::wstring>& args, HANDLE input, HANDLE output,
-                    HANDLE errors) {
+                    HANDLE errors, const std::filesystem::path& folder) {
   const std::wstring program = wide(VORNIK_BIN);
   std::wstring command_line = quoted(program);
   for (const std::wstring& a : args) command_line += L" " + quoted(a);
@@ -75,7 +75,7 @@ HANDLE start_vornik(const std::vector<std::wstring>& args, HANDLE input, HANDLE 
   for (int attempt = 0; attempt < 5; ++attempt) {
     if (attempt > 0) Sleep(200);
     if (CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                       nullptr, &startup, &info)) {
+                       folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
       CloseHandle(info.hThread);
       return info.hProcess;
     }
@@ -288,4 +288,21 @@ int PipedCommand::wait() {
   GetExitCodeProcess(process, &code);
   CloseHandle(process);
   return static_cast<int>(code);
+}
+
+std::string reason_words(int, unsigned long windows_error) {
+  wchar_t words[512];
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                nullptr, windows_error, 0, words, 512, nullptr);
+  while (length > 0 && (words[length - 1] == L'\r' || words[length - 1] == L'\n' ||
+                        words[length - 1] == L' ' || words[length - 1] == L'.')) {
+    --length;
+  }
+  const int size = static_cast<int>(length);
+  std::string text(static_cast<std::size_t>(
+                       WideCharToMultiByte(CP_UTF8, 0, words, size, nullptr, 0, nullptr, nullptr)),
+                   '\0');
+  WideCharToMultiByte(CP_UTF8, 0, words, size, text.data(), static_cast<int>(text.size()),
+                      nullptr, nullptr);
+  return text;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -169,7 +170,7 @@ TEST_F(WindowsFiles, EveryNameOpensThatVeryFile) {
                           "14", "9", "1"});
     EXPECT_EQ(outcome.status, 255) << row.what;
     EXPECT_EQ(outcome.errors.rfind("vornik: cannot open source \"", 0), 0u) << outcome.errors;
-    EXPECT_NE(outcome.errors.find(missing + "\": No such file or directory\n"), std::string::npos)
+    EXPECT_NE(outcome.errors.find(missing + "\": " + reason_words(ENOENT, 2) + "\n"), std::string::npos)
         << row.what << ": " << outcome.errors;
 
     fs::remove_all(dir.path() / path_of(row.name));
@@ -234,7 +235,8 @@ TEST_F(WindowsFiles, MessagesInAPipeAreUtf8) {
   CloseHandle(process);
   EXPECT_EQ(code, 255u);
   EXPECT_EQ(errors.rfind("vornik: cannot open source \"", 0), 0u) << errors;
-  EXPECT_NE(errors.find(name + "\": No such file or directory\n"), std::string::npos) << errors;
+  EXPECT_NE(errors.find(name + "\": " + reason_words(ENOENT, 2) + "\n"), std::string::npos)
+      << errors;
 }
 
 // NUL reads as empty and takes anything, at either end or at both, as
@@ -371,6 +373,32 @@ TEST_F(WindowsFiles, StandardStreamsLeftOutAreNeverUsed) {
     if (with_output) {
       EXPECT_EQ(read_file(dir / "stdout.raw"), "");
     }
+  }
+}
+
+// Names show as typed, backslashes and all, and the sox command the message
+// advises is one cmd.exe runs as it stands: the name in double quotes, a %
+// outside them as ^% so that no variable is expanded into it.
+TEST_F(WindowsFiles, NamesShowAsTypedAndTheAdviceIsForCmdExe) {
+  const std::string folder = utf8_of(dir.path());
+  const struct {
+    const char* name;
+    std::string word;  // the source as the advice writes it
+  } rows[] = {
+      {"Stimme Männer.flac", "\"" + folder + "\\Stimme Männer.flac\""},
+      {"100%PATH%.flac", "\"" + folder + "\\100\"^%\"PATH\"^%\".flac\""},
+  };
+  for (const auto& row : rows) {
+    const std::string name = folder + "\\" + row.name;
+    write_file(path_of(name), "fLaC" + noise(100, 3));
+    const Outcome outcome = run_vornik({name, utf8_of(dir / "o.raw"), "400", "14", "9", "1"});
+    EXPECT_EQ(outcome.status, 255) << row.name;
+    EXPECT_EQ(outcome.errors, "vornik: cannot read source \"" + name +
+                                  "\": a FLAC file, not a WAV or raw samples; convert it with sox "
+                                  "first: sox -t flac " +
+                                  row.word + " -e signed-integer -b 16 converted.wav\n")
+        << row.name;
+    EXPECT_FALSE(fs::exists(dir / "o.raw")) << row.name;
   }
 }
 

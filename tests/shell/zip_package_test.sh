@@ -42,6 +42,8 @@ LC_ALL=C grep -n '[^[:print:]]' "$work/vornik.txt.lf" &&
   fail "vornik.txt holds other than plain text"
 grep -q '^EXIT STATUS' "$work/vornik.txt.lf" || fail "vornik.txt lacks the EXIT STATUS section"
 grep -q 'vornik - ' "$work/vornik.txt.lf" || fail "vornik.txt lacks the NAME line"
+grep -q '(\.name\.vornik-XXXXXX)' "$work/vornik.txt.lf" ||
+  fail "vornik.txt misspells the new file's name"
 
 # The note is for Windows: its version is the package's, and it names
 # nothing that only POSIX systems have.
@@ -59,6 +61,10 @@ system_dlls='kernel32|msvcrt|ucrtbase|api-ms-win-[a-z0-9-]+|advapi32|ntdll'
 if grep -v -i -x -E "($system_dlls)\.dll" "$work/dlls"; then
   fail "vornik.exe needs the DLLs above, which Windows does not have"
 fi
+
+# The manifest Windows reads at start: paths of 260 characters and more.
+LC_ALL=C grep -a -q '<longPathAware[^>]*>true</longPathAware>' "$root/vornik.exe" ||
+  fail "vornik.exe has no manifest declaring long paths"
 
 cp "$src/examples/speech.raw" "$work/speech.raw"
 (cd "$work" && "$@" "$root/vornik.exe" speech.raw packaged.raw 400 14 9 1) ||

@@ -1,12 +1,9 @@
 #include "system/shell_word.h"
 
+// In single quotes the POSIX shell takes every character as it is but the
+// quote itself, which ends them: it is written '\'' (end, a quoted quote,
+// start again).
 std::string shell_word(std::string_view name) {
-#ifdef _WIN32
-  std::string word = "\"";
-  if (!name.empty() && name[0] == '-') word += ".\\";
-  word += name;
-  return word + "\"";
-#else
   std::string word = "'";
   if (!name.empty() && name[0] == '-') word += "./";
   for (const char c : name) {
@@ -17,5 +14,4 @@ std::string shell_word(std::string_view name) {
     }
   }
   return word + "'";
-#endif
 }
