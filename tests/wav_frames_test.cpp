@@ -38,16 +38,17 @@ std::string name_of(const WavLayout& l) {
          std::to_string(l.bits) + "-bit, " + std::to_string(l.channels) + " channels";
 }
 
-// The general path, frame by frame: the mean of the frame's wide samples.
+// The general path, frame by frame: the mix of the frame's wide samples.
 Bytes general_samples(const WavLayout& layout, const Bytes& frames) {
   Bytes out;
   const std::size_t width = layout.bits / 8u;
+  const double scale = mix_scale(layout.channels);
   for (std::size_t at = 0; at + layout.block_align <= frames.size(); at += layout.block_align) {
-    std::int64_t sum = 0;
+    double mix = 0.0;
     for (std::size_t c = 0; c < layout.channels; ++c) {
-      sum += wide_sample(layout, frames.data() + at + c * width);
+      mix = add_to_mix(mix, wide_sample(layout, frames.data() + at + c * width), scale);
     }
-    out.push_back(static_cast<std::uint8_t>(mono_sample(sum, layout.channels)));
+    out.push_back(static_cast<std::uint8_t>(mixed_sample(mix)));
   }
   return out;
 }

@@ -1,9 +1,11 @@
 // Many-channel WAVs mixed down to one channel against sox's own mix: the
 // recipe
 //   sox -D SRC -t raw -e signed-integer -b 8 -c 1 -
-// and the format layer must give the same bytes for 4 to 8 channels, where
+// and the format layer must give the same bytes for 4 to 16 channels, where
 // the mean of a frame can fall exactly half way between two 32-bit values
-// (an even count) or never can (an odd one), and where a frame of 24-bit
+// (an even count) or never can (an odd one), where sox's mix of scaled
+// terms takes such a tie one way or the other (a count that is no power of
+// two: 6, 10, 12), and where a frame of 24-bit
 // samples does not divide a read, so that a read ends inside a sample.
 // WavSource covers 1 to 3 channels.
 #include <gtest/gtest.h>
@@ -104,7 +106,7 @@ struct Encoding {
 // sox makes each encoding from the 32-bit values (rounding them to fewer
 // bits its own way, which the recipe then reads back): WAVE_FORMAT_EXTENSIBLE
 // for every one of these channel counts.
-TEST(WavMixing, FourToEightChannelsGiveTheRecipesSamples) {
+TEST(WavMixing, FourToSixteenChannelsGiveTheRecipesSamples) {
   NEEDS_SOX();
   const Encoding encodings[] = {{"unsigned 8-bit", "unsigned-integer", 8},
                                 {"16-bit", "signed-integer", 16},
@@ -113,11 +115,7 @@ TEST(WavMixing, FourToEightChannelsGiveTheRecipesSamples) {
                                 {"32-bit float", "floating-point", 32},
                                 {"64-bit float", "floating-point", 64}};
   for (const Encoding& e : encodings) {
-    for (int channels = 4; channels <= 8; ++channels) {
-      // Kept out: a mean of six 32-bit samples exactly half way between two
-      // values is rounded otherwise than sox rounds it today (its 32-bit
-      // and 64-bit float rows differ there); four and eight channels agree.
-      if (channels == 6 && e.bits >= 32 && std::string(e.name) != "32-bit float") continue;
+    for (const int channels : {4, 5, 6, 7, 8, 10, 12, 16}) {
       SCOPED_TRACE(std::string(e.name) + ", " + std::to_string(channels) + " channels");
       TempDir dir;
       const std::vector<std::int64_t> values = tie_frames(channels);

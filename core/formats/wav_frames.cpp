@@ -6,10 +6,10 @@
 
 namespace {
 
-// A frame in progress between two calls: the sum of its whole samples so
+// A frame in progress between two calls: the mix of its whole samples so
 // far, how many of its channels they are, and the bytes of a sample not yet
 // whole.
-std::int64_t frame_sum = 0;
+double frame_mix = 0.0;
 std::uint32_t frame_channels = 0;
 std::uint8_t partial[8] = {};
 std::size_t partial_bytes = 0;
@@ -70,23 +70,31 @@ std::uint8_t narrow(std::int32_t wide) {
   return static_cast<std::uint8_t>(static_cast<std::int8_t>(rounded));
 }
 
-// Any encoding and any number of channels: each frame's wide samples summed
-// and their mean narrowed. The loops below give the same samples for the
-// layouts nearly every WAV has.
+// Any encoding and any number of channels: each frame's wide samples mixed
+// as sox mixes them (mix_scale, mixed_sample). The loops below give the same
+// samples for the layouts nearly every WAV has.
 template <std::size_t width, std::int32_t (*sample)(const std::uint8_t*)>
 void general_frames(const std::uint8_t* from, std::size_t frames, std::uint16_t channels,
                     std::uint8_t* to) {
-  if (channels == 2) {  // a constant count, so the mean takes no division
-    for (std::size_t i = 0; i < frames; ++i, from += 2 * width) {
-      const std::int64_t sum = std::int64_t{sample(from)} + sample(from + width);
-      to[i] = static_cast<std::uint8_t>(mono_sample(sum, 2));
+  // The mixes of up to MIX_FRAMES frames at a time, channel by channel, so
+  // that the frames' additions, each in its own channel order, run side by
+  // side rather than one after another.
+  constexpr std::size_t MIX_FRAMES = 256;
+  static double mixes[MIX_FRAMES];
+  const double scale = mix_scale(channels);
+  const std::size_t frame_bytes = channels * width;
+  for (std::size_t first = 0; first < frames; first += MIX_FRAMES) {
+    const std::size_t count = std::min(MIX_FRAMES, frames - first);
+    const std::uint8_t* frame = from + first * frame_bytes;
+    for (std::size_t i = 0; i < count; ++i) mixes[i] = 0.0;
+    for (std::size_t c = 0; c < channels; ++c) {
+      for (std::size_t i = 0; i < count; ++i) {
+        mixes[i] = add_to_mix(mixes[i], sample(frame + i * frame_bytes + c * width), scale);
+      }
     }
-    return;
-  }
-  for (std::size_t i = 0; i < frames; ++i, from += channels * width) {
-    std::int64_t sum = 0;
-    for (std::size_t c = 0; c < channels; ++c) sum += sample(from + c * width);
-    to[i] = static_cast<std::uint8_t>(mono_sample(sum, channels));
+    for (std::size_t i = 0; i < count; ++i) {
+      to[first + i] = static_cast<std::uint8_t>(mixed_sample(mixes[i]));
+    }
   }
 }
 
@@ -189,7 +197,7 @@ void float32_mono_frames(const std::uint8_t* from, std::size_t frames, std::uint
 }
 
 // The mean of two wide samples, rounded half away from zero, narrowed: what
-// mono_sample(a + b, 2) gives, in 32 bits. With a = 2p + i and b = 2q + j
+// the mix of two gives (mixed_sample), in 32 bits. With a = 2p + i and b = 2q + j
 // (i, j the low bits), the mean is p + q, plus one when both are odd, plus
 // one more when one of them is and p + q is not negative.
 std::uint8_t narrow_mean_of_two(std::int32_t a, std::int32_t b) {
@@ -253,10 +261,10 @@ void take_into_frame(const WavLayout& layout, const std::uint8_t*& from, std::si
   count -= take;
   if (partial_bytes < width) return;
   partial_bytes = 0;
-  frame_sum += wide_sample(layout, partial);
+  frame_mix = add_to_mix(frame_mix, wide_sample(layout, partial), mix_scale(layout.channels));
   if (++frame_channels == layout.channels) {
-    *to++ = static_cast<std::uint8_t>(mono_sample(frame_sum, layout.channels));
-    frame_sum = 0;
+    *to++ = static_cast<std::uint8_t>(mixed_sample(frame_mix));
+    frame_mix = 0.0;
     frame_channels = 0;
   }
 }
@@ -267,11 +275,21 @@ std::int32_t wide_sample(const WavLayout& layout, const std::uint8_t* bytes) {
   return code_of(layout).sample(bytes);
 }
 
-std::int8_t mono_sample(std::int64_t sum, std::uint16_t channels) {
-  const std::int64_t twice = 2 * static_cast<std::int64_t>(channels);
-  const std::int64_t mean =
-      sum >= 0 ? (2 * sum + channels) / twice : -((-2 * sum + channels) / twice);
-  return static_cast<std::int8_t>(narrow(static_cast<std::int32_t>(mean)));
+double mix_scale(std::uint16_t channels) { return 1.0 / static_cast<double>(channels); }
+
+double add_to_mix(double mix, std::int32_t wide, double scale) {
+  return mix + static_cast<double>(wide) * scale;
+}
+
+std::int8_t mixed_sample(double mix) {
+  // Half away from zero: truncated toward zero after half a step outward
+  // (exact, as the mix stays far below 2^52). A mix of values in 32 bits stays
+  // within them but for the rounding of the scaled terms, which the clip takes
+  // back.
+  const auto rounded = static_cast<std::int64_t>(mix + (mix < 0 ? -0.5 : 0.5));
+  const std::int64_t clipped =
+      std::min<std::int64_t>(std::max<std::int64_t>(rounded, WIDE_MIN), WIDE_MAX);
+  return static_cast<std::int8_t>(narrow(static_cast<std::int32_t>(clipped)));
 }
 
 std::size_t convert_frames(const WavLayout& layout, const std::uint8_t* from, std::size_t count,
@@ -290,7 +308,7 @@ std::size_t convert_frames(const WavLayout& layout, const std::uint8_t* from, st
 }
 
 void reset_frames() {
-  frame_sum = 0;
+  frame_mix = 0.0;
   frame_channels = 0;
   partial_bytes = 0;
 }

@@ -4,8 +4,8 @@
 // Each sample becomes a 32-bit value first (an integer sample moved to the
 // top bits; a float times 2^31 and clipped, truncated toward zero for a
 // 32-bit float and rounded half away from zero for a 64-bit one),
-// the channels of a frame are averaged, rounded half away from zero, and the
-// mean is rounded to 8 bits half up, clipped at 127. A NaN counts as 0.
+// the channels of a frame are mixed as sox mixes them (mixed_sample), and
+// the mix is rounded to 8 bits half up, clipped at 127. A NaN counts as 0.
 #pragma once
 
 #include <cstddef>
@@ -17,9 +17,16 @@
 // 32-bit value.
 std::int32_t wide_sample(const WavLayout& layout, const std::uint8_t* bytes);
 
-// The mean of a frame's `channels` wide samples, whose sum is `sum`, as one
-// signed 8-bit sample.
-std::int8_t mono_sample(std::int64_t sum, std::uint16_t channels);
+// A frame's mix, as sox makes it: each channel's wide sample times
+// mix_scale(channels), 1 / channels in double precision, added to the mix in
+// channel order (add_to_mix, from 0); mixed_sample rounds the mix half away
+// from zero to 32 bits and that to one signed 8-bit sample. For 1, 2 or any
+// power of two channels this is the exact mean; for other counts a mean
+// exactly half way between two values goes the way the rounded terms take
+// it, as in sox.
+double mix_scale(std::uint16_t channels);
+double add_to_mix(double mix, std::int32_t wide, double scale);
+std::int8_t mixed_sample(double mix);
 
 // Turns `count` bytes of frames into samples at `to`, one per whole frame,
 // and returns how many it wrote. A frame may be split between two calls:
