@@ -35,6 +35,10 @@ int folder_fd = -1;
 // The new file: a copy of its descriptor, kept open for the link at the
 // end, and its hidden name while it has one.
 int new_fd = -1;
+// The old file's setuid and setgid bits with the rest of its mode, given
+// again just before the new file takes its place: a write by a process
+// without the right to keep them clears them.
+mode_t mode_to_restore = 0;
 char new_name[NEW_NAME_KEPT + NEW_NAME_EXTRA + 1];
 volatile sig_atomic_t new_file_named = 0;
 
@@ -273,6 +277,7 @@ bool keep_owner_and_mode(int fd, const struct stat& old) {
       fchown(fd, old.st_uid, old.st_gid) != 0) {
     return false;
   }
+  mode_to_restore = (old.st_mode & (S_ISUID | S_ISGID)) != 0 ? old.st_mode & 07777 : 0;
   return fchmod(fd, old.st_mode & 07777) == 0;
 }
 
@@ -316,6 +321,7 @@ bool keep_attributes(int, int) { return true; }
 void forget_new_file() {
   if (new_fd >= 0) close(new_fd);
   new_fd = -1;
+  mode_to_restore = 0;
 }
 
 // The destination written as it stands: the old file already open for
@@ -441,7 +447,8 @@ bool replace_destination() {
   {
     StopSignalsHeld held;
     if (new_fd >= 0 && !StopSignalsHeld::one_arrived()) {
-      replaced = name_new_file() && renameat(folder_fd, new_name, folder_fd, target_name) == 0;
+      replaced = (mode_to_restore == 0 || fchmod(new_fd, mode_to_restore) == 0) &&
+                 name_new_file() && renameat(folder_fd, new_name, folder_fd, target_name) == 0;
       error = errno;
       if (replaced) {
         new_file_named = 0;

@@ -82,12 +82,11 @@ TEST_F(Replacement, StickyBitIsKept) {
   for (const char* mode : {"1644", "1600", "1777"}) expect_mode_kept(*this, mode);
 }
 
-TEST_F(Replacement, SetuidAndSetgidBitsAreKeptForRoot) {
+// For a user other than root the system clears setuid and setgid when a
+// file is written: they are given back before the new file takes the old
+// one's place.
+TEST_F(Replacement, SetuidAndSetgidBitsAreKept) {
   SKIP_ON_WINDOWS("no POSIX modes");
-  if (!running_as_root()) {
-    GTEST_SKIP() << "for a user other than root the system clears setuid and setgid when a "
-                    "file is written";
-  }
   for (const char* mode : {"4755", "2750", "6711", "7777"}) expect_mode_kept(*this, mode);
 }
 
