@@ -20,6 +20,7 @@ TEST(SignalActions, TheCallersAreBackAfterEachRun) {
 
 #include "app/run.h"
 #include "process.h"
+#include "quiet_run.h"
 
 namespace {
 
@@ -45,21 +46,6 @@ void expect_actions(void (*handler)(int), const std::string& after) {
     EXPECT_TRUE(now.sa_handler == (s == SIGHUP ? SIG_IGN : handler))
         << "signal " << s << " is not the caller's after " << after;
   }
-}
-
-// The run's status with standard error sent to /dev/null, so that its
-// warnings stay out of the test's output.
-int quiet_run(const std::vector<std::string>& args) {
-  std::vector<const char*> argv{"vornik"};
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  const int saved = dup(STDERR_FILENO);
-  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  dup2(null, STDERR_FILENO);
-  const int status = run_command(static_cast<int>(argv.size()), argv.data());
-  dup2(saved, STDERR_FILENO);
-  close(saved);
-  close(null);
-  return status;
 }
 
 TEST(SignalActions, TheCallersAreBackAfterEachRun) {

@@ -22,6 +22,7 @@ TEST(UnreadableLink, IsAFailureNotAFile) {
 
 #include "app/run.h"
 #include "process.h"
+#include "quiet_run.h"
 
 namespace {
 
@@ -41,19 +42,6 @@ extern "C" ssize_t readlink(const char* __restrict path, char* __restrict buf,
 }
 
 namespace {
-
-int quiet_run(const std::vector<std::string>& args) {
-  std::vector<const char*> argv{"vornik"};
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  const int saved = dup(STDERR_FILENO);
-  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  dup2(null, STDERR_FILENO);
-  const int status = run_command(static_cast<int>(argv.size()), argv.data());
-  dup2(saved, STDERR_FILENO);
-  close(saved);
-  close(null);
-  return status;
-}
 
 TEST(UnreadableLink, IsAFailureNotAFile) {
   namespace fs = std::filesystem;

@@ -16,47 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "app/ends.h"
-#include "app/source.h"
-#include "core/formats/source_format.h"
-#include "core/io/sample_io.h"
 #include "process.h"
-#include "system/files.h"
 #include "wav_files.h"
+#include "wav_layer.h"
 
 namespace {
-
-#ifdef _WIN32
-#define NEEDS_SOX() GTEST_SKIP() << "no POSIX shell to run sox in under wine; these rows run " \
-                                    "on every other platform"
-#else
-#define NEEDS_SOX() static_cast<void>(0)
-#endif
-
-// The samples the format layer gives for a source file, read as the command
-// reads them (4096 samples a call); "refused" when it refuses the file.
-std::string layer_samples(const std::string& path) {
-  reset_sample_io();
-  reset_source_format();
-  use_sample_ends(descriptor_ends());
-  if (!take_arguments(path.c_str(), "unused.raw")) return "cannot name";
-  if (!open_source(path.c_str())) return "refused";
-  std::string out;
-  std::uint8_t buf[4096];
-  while (const std::size_t got = read_samples(buf, sizeof buf)) {
-    out.append(reinterpret_cast<const char*>(buf), got);
-  }
-  close_descriptor(source_fd);
-  source_fd = -1;
-  return out;
-}
-
-std::string recipe_samples(const TempDir& dir, const std::string& name) {
-  const Outcome o = run_shell("cd " + shell_word(dir.path()) + " && sox -D " + name +
-                              " -t raw -e signed-integer -b 8 -c 1 recipe.raw");
-  EXPECT_EQ(o.status, 0) << o.errors;
-  return read_file(dir / "recipe.raw");
-}
 
 // 32-bit frames of `channels` samples whose sum is `channels` times the
 // midpoint between two 8-bit values, give or take up to `channels`: their
@@ -119,12 +83,7 @@ TEST(WavMixing, FourToSixteenChannelsGiveTheRecipesSamples) {
       SCOPED_TRACE(std::string(e.name) + ", " + std::to_string(channels) + " channels");
       TempDir dir;
       const std::vector<std::int64_t> values = tie_frames(channels);
-      write_file(dir / "in.s32", pcm_bytes(values, 32));
-      const Outcome made = run_shell(
-          "cd " + shell_word(dir.path()) + " && sox -D -t raw -r 11025 -e signed-integer -b 32 -c " +
-          std::to_string(channels) + " in.s32 -e " + e.sox_encoding + " -b " +
-          std::to_string(e.bits) + " in.wav");
-      ASSERT_EQ(made.status, 0) << made.errors;
+      ASSERT_TRUE(sox_wav(dir, values, channels, e.sox_encoding, e.bits));
       const std::string expected = recipe_samples(dir, "in.wav");
       ASSERT_EQ(expected.size(), values.size() / channels);
       expect_same_samples(layer_samples((dir / "in.wav").string()), expected);
