@@ -24,6 +24,19 @@ std::string layer_samples(const std::string& path);
 // What the recipe gives for `name` in `dir`; the test fails when sox fails.
 std::string recipe_samples(const TempDir& dir, const std::string& name);
 
+// The encodings sox writes a WAV's samples in, by its names for them.
+struct SoxEncoding {
+  const char* name;
+  const char* sox_encoding;
+  int bits;
+};
+inline constexpr SoxEncoding SOX_ENCODINGS[] = {{"unsigned 8-bit", "unsigned-integer", 8},
+                                                {"16-bit", "signed-integer", 16},
+                                                {"24-bit", "signed-integer", 24},
+                                                {"32-bit", "signed-integer", 32},
+                                                {"32-bit float", "floating-point", 32},
+                                                {"64-bit float", "floating-point", 64}};
+
 // Has sox write in.wav in `dir` from 32-bit frames of `channels` values, in
 // its encoding `sox_encoding` ("signed-integer", "floating-point", ...) of
 // `bits` bits; false, after failing the test, when sox fails.

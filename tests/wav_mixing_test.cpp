@@ -61,24 +61,12 @@ void expect_same_samples(const std::string& got, const std::string& expected) {
                         << static_cast<int>(static_cast<signed char>(expected[first]));
 }
 
-struct Encoding {
-  const char* name;
-  const char* sox_encoding;
-  int bits;
-};
-
 // sox makes each encoding from the 32-bit values (rounding them to fewer
 // bits its own way, which the recipe then reads back): WAVE_FORMAT_EXTENSIBLE
 // for every one of these channel counts.
 TEST(WavMixing, FourToSixteenChannelsGiveTheRecipesSamples) {
   NEEDS_SOX();
-  const Encoding encodings[] = {{"unsigned 8-bit", "unsigned-integer", 8},
-                                {"16-bit", "signed-integer", 16},
-                                {"24-bit", "signed-integer", 24},
-                                {"32-bit", "signed-integer", 32},
-                                {"32-bit float", "floating-point", 32},
-                                {"64-bit float", "floating-point", 64}};
-  for (const Encoding& e : encodings) {
+  for (const SoxEncoding& e : SOX_ENCODINGS) {
     for (const int channels : {4, 5, 6, 7, 8, 10, 12, 16}) {
       SCOPED_TRACE(std::string(e.name) + ", " + std::to_string(channels) + " channels");
       TempDir dir;

@@ -55,25 +55,13 @@ std::vector<std::int64_t> edge_frames(int bits, int channels) {
   return v;
 }
 
-struct Encoding {
-  const char* name;
-  const char* sox_encoding;
-  int bits;
-};
-
 // A WAV of each encoding made with sox from the same edge values (sox writes
 // WAVE_FORMAT_EXTENSIBLE itself for more than two channels or more than 16
 // bits): integers of fewer bits come from 32-bit ones shifted left, which sox
 // converts exactly; floats are the 32-bit values over 2^31.
 TEST(WavSource, SoxMadeWavsGiveTheRecipesSamples) {
   NEEDS_SOX();
-  const Encoding encodings[] = {{"unsigned 8-bit", "unsigned-integer", 8},
-                                {"16-bit", "signed-integer", 16},
-                                {"24-bit", "signed-integer", 24},
-                                {"32-bit", "signed-integer", 32},
-                                {"32-bit float", "floating-point", 32},
-                                {"64-bit float", "floating-point", 64}};
-  for (const Encoding& e : encodings) {
+  for (const SoxEncoding& e : SOX_ENCODINGS) {
     for (const int channels : {1, 2, 3}) {
       SCOPED_TRACE(std::string(e.name) + ", " + std::to_string(channels) + " channels");
       TempDir dir;
