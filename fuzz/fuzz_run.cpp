@@ -101,8 +101,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& setting : settings) strict = strict || is_option_word(setting.c_str());
   int status = 0;
   const std::string out = run_once(source, settings, status);
-  if (strict && status == 1) {
-    expect(out.empty());
+  // An option among the settings makes the line strict: refused (1) with
+  // nothing written, the help or the version (0, nothing written), or a run
+  // with those options, which is held to what every run must give.
+  if (strict && (status == 1 || out.empty())) {
+    expect(out.empty() && (status == 0 || status == 1));
     return 0;
   }
   expect(status == 0);
