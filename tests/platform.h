@@ -47,3 +47,13 @@ inline bool running_as_root() {
 inline bool may_write_read_only(const std::filesystem::path& path) {
   return std::ofstream(path, std::ios::binary | std::ios::app).is_open();
 }
+
+// Set, to the reason, in a build whose command cannot run in a stack of
+// 24 KiB for reasons of its own: the sanitizers' runtime.
+#if defined(__SANITIZE_ADDRESS__)
+#define VORNIK_STACK_HEAVY "the sanitizers' runtime needs a larger stack"
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORNIK_STACK_HEAVY "the sanitizers' runtime needs a larger stack"
+#endif
+#endif

@@ -12,6 +12,7 @@
 #include "app/run.h"
 #include "core/stages/cpu_path.h"
 #include "files.h"
+#include "platform.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -20,14 +21,6 @@
 #endif
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-#define VORNIK_STACK_HEAVY "the sanitizers' runtime needs a larger stack"
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VORNIK_STACK_HEAVY "the sanitizers' runtime needs a larger stack"
-#endif
-#endif
 
 #ifndef _WIN32
 constexpr std::size_t STACK_BYTES = 24 * 1024;

@@ -631,16 +631,6 @@ TEST_F(Streams, ClosedDescriptorsWithNoNullDeviceNeverHoldASampleFile) {
   }
 }
 
-// Builds whose command cannot run in a stack of 24 KiB for reasons of their
-// own: an emulator's, and the sanitizers' runtime.
-#if defined(__SANITIZE_ADDRESS__)
-#define VORNIK_STACK_HEAVY "the sanitizers' runtime needs a larger stack"
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VORNIK_STACK_HEAVY "the sanitizers' runtime needs a larger stack"
-#endif
-#endif
-
 // The command runs where ls runs: in a stack of 24 KiB, on the path it
 // picks for this processor, ending with its own status rather than a crash
 // (139). SmallStack.EveryPathRunsInA24KiBStack forces each path in turn.
