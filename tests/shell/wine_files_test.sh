@@ -66,10 +66,13 @@ rm fifo pid
 # terminal, which wine makes its console; Ctrl+C goes in as a key, and the
 # pipe ends once the console has shown it. (Whether the stop or the pipe's
 # end reaches the run first is the system's to decide; this row does not
-# force the order.)
+# force the order.) The terminal's Ctrl+C stops its whole foreground group,
+# the shell that reports the status included: that shell catches it (a
+# caught signal is the default again in the command it starts) and so lives
+# to report, whichever shell script(1) starts.
 mkfifo fifo keys
 echo "old bytes" >old.raw
-timeout -k 10 120 script -qec "sh -c 'exec \"\$@\" <fifo; ' sh $* '$vornik' - old.raw 400 14 9 1;
+SHELL=/bin/sh timeout -k 10 120 script -qec "trap : INT; sh -c 'exec \"\$@\" <fifo; ' sh $* '$vornik' - old.raw 400 14 9 1;
   echo \"ended \$?\"" /dev/null <keys >console 2>&1 &
 run=$!
 exec 8>keys 7>fifo
