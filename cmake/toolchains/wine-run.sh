@@ -17,6 +17,15 @@ WINEDEBUG=-all
 WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 unset DISPLAY WAYLAND_DISPLAY
+# wine keeps a file's Windows name on the Linux disk in the locale's
+# encoding. Windows names are UTF-16, so only a UTF-8 locale holds every one
+# of them; without it (LANG unset, as in a bare CI shell) a name such as
+# "Stimme Männer.flac" cannot be made and found again. A UTF-8 locale the
+# caller chose, for its code page, is kept.
+if [ "$(locale charmap 2>/dev/null)" != UTF-8 ]; then
+  LC_ALL=C.UTF-8
+  export LC_ALL
+fi
 
 if [ ! -f "$prefix/.made" ]; then
   mkdir -p "$(dirname "$prefix")"
