@@ -30,8 +30,19 @@ fi
 if [ ! -f "$prefix/.made" ]; then
   mkdir -p "$(dirname "$prefix")"
   # wineserver -w waits until the prefix's registry has been written out.
-  flock "$prefix.lock" sh -c '
+  flock -o "$prefix.lock" sh -c '
     [ -f "$WINEPREFIX/.made" ] && exit 0
     wineboot --init >/dev/null 2>&1 && wineserver -w && touch "$WINEPREFIX/.made"'
 fi
+# The prefix's server, and the Windows services that the first program on a
+# server starts, are started here with no test's output as their own, and
+# the server is kept for 30 s after the last program ends. Left to wine, they
+# would hold the first test's output open as long as they live, so that test
+# could not end; and a server that ends between two tests can refuse a
+# program that starts as it goes. While a server runs, wineserver ends at
+# once (status 2) and nothing more is started. flock -o keeps the lock out of
+# what it starts: a server holding it would hold every later test back.
+flock -o "$prefix.lock" sh -c '
+  wineserver -p30 </dev/null >/dev/null 2>&1 || exit 0
+  wine cmd.exe /c exit </dev/null >/dev/null 2>&1' || true
 exec wine "$@"

@@ -13,13 +13,19 @@
 wine_run=$5
 need wine wineserver
 prefix=$work/wineprefix
-trap 'WINEPREFIX="$prefix" wineserver -w; rm -rf "$work"' EXIT
+# wine-run.sh keeps a server 30 s after its last program; this test ends it
+# at once, and waits until it has gone.
+end_server() {
+  WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+  WINEPREFIX=$prefix wineserver -w
+}
+trap 'end_server; rm -rf "$work"' EXIT
 
-# Made by its first use; then its server is let end, the drives are made,
+# Made by its first use; then its server is ended, the drives are made,
 # and the runs below start a server that knows them.
 "$wine_run" "$prefix" "$vornik" >/dev/null 2>&1 || true
 [ -d "$prefix/dosdevices" ] || fail "no wine prefix made at $prefix"
-WINEPREFIX=$prefix wineserver -w
+end_server
 one=q
 two=r
 
