@@ -13,6 +13,9 @@
 # each side and the median of the ratios of the pairs, which holds when the
 # machine's speed drifts. The files live in a temporary folder.
 set -euo pipefail
+# $EPOCHREALTIME and printf's %f take the locale's decimal point; the
+# arithmetic below wants a ".".
+export LC_ALL=C
 
 fast=$1
 scalar=${2:-}

@@ -84,7 +84,8 @@ const ms = (start) => Number(process.hrtime.bigint() - start) / 1e6;
   console.log(`module, median of ${runs}: ${median(moduleTimes).toFixed(2)} ms`);
   console.log(`native command (whole process), median of ${runs}: ` +
     `${median(nativeTimes).toFixed(2)} ms`);
-  console.log(`ratio module / native: ${(median(moduleTimes) / median(nativeTimes)).toFixed(2)}`);
+  const ratios = moduleTimes.map((m, i) => m / nativeTimes[i]);
+  console.log(`ratio module / native, median of the ${runs} pairs: ${median(ratios).toFixed(2)}`);
   console.log(`vornik-command.wasm: ${wasm} bytes`);
   if (!same) process.exitCode = 1;
 })();

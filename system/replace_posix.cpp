@@ -341,6 +341,16 @@ int in_place(int old_fd, const char* path) {
   return fd;
 }
 
+// Gives up opening the destination: closes the old file (when open) and the
+// folder, errno kept. -1.
+int give_up(int old_fd = -1) {
+  const int error = errno;
+  if (old_fd >= 0) close(old_fd);
+  close_folder();
+  errno = error;
+  return -1;
+}
+
 // Gives the new file, written and closed, a hidden name in the folder: it
 // has one already unless it was made unnamed.
 bool name_new_file() {
@@ -363,25 +373,14 @@ bool name_new_file() {
 int open_destination_path(const char* path, bool& replacing) {
   replacing = false;
   release_kept_mask();
-  if (!find_target(path)) {
-    const int error = errno;
-    close_folder();
-    errno = error;
-    return -1;
-  }
+  if (!find_target(path)) return give_up();
   struct stat old {};
   if (fstatat(folder_fd, target_name, &old, AT_SYMLINK_NOFOLLOW) != 0) {
-    if (errno != ENOENT) {
-      const int error = errno;
-      close_folder();
-      errno = error;
-      return -1;
-    }
+    if (errno != ENOENT) return give_up();
     old.st_mode = 0;
   } else if (S_ISLNK(old.st_mode)) {
-    close_folder();
     errno = ELOOP;  // a link put in since it was followed
-    return -1;
+    return give_up();
   } else if (!S_ISREG(old.st_mode)) {
     close_folder();
     return open_for_writing(path);  // a device, FIFO or socket as it stands
@@ -398,13 +397,7 @@ int open_destination_path(const char* path, bool& replacing) {
   if (old.st_mode != 0) {
     old_fd = openat(folder_fd, target_name,
                     O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
-    if (old_fd < 0 || fstat(old_fd, &old) != 0) {
-      const int error = errno;
-      if (old_fd >= 0) close(old_fd);
-      close_folder();
-      errno = error;
-      return -1;
-    }
+    if (old_fd < 0 || fstat(old_fd, &old) != 0) return give_up(old_fd);
     if (!S_ISREG(old.st_mode) || old.st_nlink > 1) return in_place(old_fd, path);
   }
 
@@ -414,10 +407,8 @@ int open_destination_path(const char* path, bool& replacing) {
     const int error = errno;
     restore_handlers();
     if (takes_no_new_file(error)) return in_place(old_fd, path);
-    if (old_fd >= 0) close(old_fd);
-    close_folder();
     errno = error;
-    return -1;
+    return give_up(old_fd);
   }
   if (old_fd >= 0) {
     if (!keep_owner_and_mode(new_fd, old) || !keep_attributes(old_fd, new_fd)) {

@@ -181,7 +181,9 @@ function onWorkerMessage(message) {
 
 async function takeFile(file) {
   if (!file) return;
-  stopWorker();
+  // A run in progress is for the old file; an idle worker is kept, with the
+  // WebAssembly it has compiled.
+  if (running) stopWorker();
   job += 1;
   source = null;
   clearResult();

@@ -30,7 +30,7 @@ fi
 if [ ! -f "$prefix/.made" ]; then
   mkdir -p "$(dirname "$prefix")"
   # wineserver -w waits until the prefix's registry has been written out.
-  flock -o "$prefix.lock" sh -c '
+  flock -w 300 -o "$prefix.lock" sh -c '
     [ -f "$WINEPREFIX/.made" ] && exit 0
     wineboot --init >/dev/null 2>&1 && wineserver -w && touch "$WINEPREFIX/.made"'
 fi
@@ -42,7 +42,7 @@ fi
 # program that starts as it goes. While a server runs, wineserver ends at
 # once (status 2) and nothing more is started. flock -o keeps the lock out of
 # what it starts: a server holding it would hold every later test back.
-flock -o "$prefix.lock" sh -c '
+flock -w 300 -o "$prefix.lock" sh -c '
   wineserver -p30 </dev/null >/dev/null 2>&1 || exit 0
   wine cmd.exe /c exit </dev/null >/dev/null 2>&1' || true
 exec wine "$@"

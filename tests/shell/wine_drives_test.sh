@@ -17,7 +17,7 @@ prefix=$work/wineprefix
 # at once, and waits until it has gone.
 end_server() {
   WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
-  WINEPREFIX=$prefix wineserver -w
+  WINEPREFIX=$prefix timeout -k 5 60 wineserver -w
 }
 trap 'end_server; rm -rf "$work"' EXIT
 
