@@ -117,9 +117,7 @@ TEST_F(Fault, FailureMidRunLosesNothing) {
 // Failures of the system calls themselves, made by strace at the moment
 // they matter: the read, the write, the rename of the new file.
 TEST_F(Fault, InjectedFailureLosesNothing) {
-  SKIP_ON_WINDOWS("no strace");
-  if (VORNIK_EMULATED) GTEST_SKIP() << "strace would see the emulator's system calls";
-  if (run_shell("command -v strace >/dev/null").status != 0) GTEST_SKIP() << "no strace";
+  SKIP_WITHOUT_STRACE();
   const struct {
     const char* what;
     const char* strace;  // what strace is told
@@ -164,9 +162,7 @@ TEST_F(Fault, InjectedFailureLosesNothing) {
 // the whole new output and the folder nothing else. Signals that a caller
 // rarely ignores, so that each row can fail.
 TEST_F(Fault, SignalInsideTheRenameEndsAsTheFileSays) {
-  SKIP_ON_WINDOWS("no strace");
-  if (VORNIK_EMULATED) GTEST_SKIP() << "strace would see the emulator's system calls";
-  if (run_shell("command -v strace >/dev/null").status != 0) GTEST_SKIP() << "no strace";
+  SKIP_WITHOUT_STRACE();
   ASSERT_EQ(run_to(dir / "expected.raw"), 0);
   const std::string expected = read_file(dir / "expected.raw");
   fs::remove(dir / "expected.raw");
@@ -492,7 +488,9 @@ TEST_F(Fault, LongestNameIsReplaced) {
       name.assign(left(), 'n');
     }
     const fs::path dest = folder / name;
-    ASSERT_EQ(dest.string().size(), path_bytes == 0 ? dest.string().size() : path_bytes);
+    if (path_bytes != 0) {
+      ASSERT_EQ(dest.string().size(), path_bytes);
+    }
     for (const bool had_old : {true, false}) {
       if (had_old) write_file(dest, old_dest);
       EXPECT_EQ(run_to(dest), 0) << dest.string().size() << " bytes";
@@ -510,8 +508,7 @@ TEST_F(Fault, LongestNameIsReplaced) {
 // place, so the file keeps its owner, its access list and its index.
 TEST_F(Fault, OwnerThatCannotBeKeptIsWrittenInPlace) {
   SKIP_ON_WINDOWS("no POSIX owners");
-  if (VORNIK_EMULATED) GTEST_SKIP() << "strace would see the emulator's system calls";
-  if (run_shell("command -v strace >/dev/null").status != 0) GTEST_SKIP() << "no strace";
+  SKIP_WITHOUT_STRACE();
   ASSERT_EQ(run_to(dir / "expected.raw"), 0);
   const std::string expected = read_file(dir / "expected.raw");
   fs::remove(dir / "expected.raw");
@@ -521,16 +518,23 @@ TEST_F(Fault, OwnerThatCannotBeKeptIsWrittenInPlace) {
     const char* shows;   // prints what must stay
     const char* strace;  // what strace refuses
     bool root_only;
+    bool acl;  // needs setfacl and getfacl
   } rows[] = {
       {"an owner that cannot be kept", "chown 12345:23456 out.raw", "stat -c %i:%u:%g out.raw",
-       "-e trace=fchown -e inject=fchown:error=EPERM", true},
+       "-e trace=fchown -e inject=fchown:error=EPERM", true, false},
       {"an access list that cannot be kept", "setfacl -m u:12345:rw,g::r,m::rw out.raw",
        "stat -c %i out.raw && getfacl -cp out.raw",
-       "-e trace=fsetxattr -e inject=fsetxattr:error=EPERM", false},
+       "-e trace=fsetxattr -e inject=fsetxattr:error=EPERM", false, true},
   };
+  const bool has_acl = on_path("setfacl") && on_path("getfacl");
   for (const auto& row : rows) {
     if (row.root_only && !running_as_root()) {
       std::cout << "skipped as only root may give the old file away: " << row.what << "\n";
+      continue;
+    }
+    if (row.acl && !has_acl) {
+      std::cout << "skipped as setfacl and getfacl (package acl) are not here: " << row.what
+                << "\n";
       continue;
     }
     write_file(dest_path, old_dest);

@@ -31,6 +31,16 @@ inline bool on_path(const std::string& program) {
 #endif
 }
 
+// Skips a test that watches or changes the command's system calls with
+// strace: not on Windows, not under an emulator (strace would see the
+// emulator's calls), nor where strace is missing. Needs VORNIK_EMULATED.
+#define SKIP_WITHOUT_STRACE()                                                          \
+  do {                                                                                 \
+    SKIP_ON_WINDOWS("no strace");                                                      \
+    if (VORNIK_EMULATED) GTEST_SKIP() << "strace would see the emulator's system calls"; \
+    if (!on_path("strace")) GTEST_SKIP() << "no strace on PATH to watch the calls with"; \
+  } while (false)
+
 // True for a POSIX superuser, whom folder permissions do not stop; false on
 // Windows.
 inline bool running_as_root() {

@@ -106,9 +106,7 @@ TEST_F(Replacement, GroupThatAloneDiffersIsKept) {
 // the hidden name at once); a new destination's file is created 0666 less
 // the umask, as any new file is.
 TEST_F(Replacement, NewFileIsHiddenAndOwnersAloneUntilItTakesTheOldMode) {
-  SKIP_ON_WINDOWS("no strace");
-  if (VORNIK_EMULATED) GTEST_SKIP() << "strace would see the emulator's system calls";
-  if (!on_path("strace")) GTEST_SKIP() << "no strace on PATH to watch the calls with";
+  SKIP_WITHOUT_STRACE();
   const struct {
     const char* what;
     const char* setup;

@@ -24,7 +24,8 @@ TEST(SignalActions, TheCallersAreBackAfterEachRun) {
 
 namespace {
 
-constexpr int SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ};
+// The usual stops, and some of the other signals that end a process.
+constexpr int SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGQUIT, SIGUSR1, SIGALRM};
 
 void first_handler(int) {}
 void second_handler(int) {}
@@ -59,15 +60,17 @@ TEST(SignalActions, TheCallersAreBackAfterEachRun) {
     const char* what;
     std::vector<std::string> args;
     int status;
+    bool fresh;  // no destination before each run
   } rows[] = {
-      {"a new file, a warning", {source, dest, "400", "14", "99", "1"}, 0},
-      {"a file replaced, a warning", {source, dest, "400", "14", "99", "1"}, 0},
-      {"a file replaced", {source, dest, "400", "14", "9", "1"}, 0},
+      {"a new file, a warning", {source, dest, "400", "14", "99", "1"}, 0, true},
+      {"a file replaced, a warning", {source, dest, "400", "14", "99", "1"}, 0, false},
+      {"a file replaced", {source, dest, "400", "14", "9", "1"}, 0, false},
       {"a read that fails with the new file there", {"/proc/self/mem", dest, "400", "14", "9", "1"},
-       255},
+       255, false},
   };
   for (const auto& row : rows) {
     for (void (*handler)(int) : {first_handler, second_handler}) {
+      if (row.fresh) unlink(dest.c_str());
       set_actions(handler);
       EXPECT_EQ(quiet_run(row.args), row.status) << row.what;
       expect_actions(handler, row.what);

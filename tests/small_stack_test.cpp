@@ -13,6 +13,7 @@
 #include "core/stages/cpu_path.h"
 #include "files.h"
 #include "platform.h"
+#include "wav_files.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -25,19 +26,8 @@ namespace {
 #ifndef _WIN32
 constexpr std::size_t STACK_BYTES = 24 * 1024;
 
-std::string le(std::uint32_t value, int bytes) {
-  std::string s;
-  for (int i = 0; i < bytes; ++i) s += static_cast<char>((value >> (8 * i)) & 0xff);
-  return s;
-}
-
 // A stereo 16-bit WAV of `frames` frames of noise.
-std::string stereo_wav(std::size_t frames) {
-  const std::string data = noise(frames * 4, 51);
-  return "RIFF" + le(static_cast<std::uint32_t>(36 + data.size()), 4) + "WAVEfmt " + le(16, 4) +
-         le(1, 2) + le(2, 2) + le(11025, 4) + le(11025 * 4, 4) + le(4, 2) + le(16, 2) + "data" +
-         le(static_cast<std::uint32_t>(data.size()), 4) + data;
-}
+std::string stereo_wav(std::size_t frames) { return wav({1, 2, 11025, 16}, noise(frames * 4, 51)); }
 
 struct Job {
   std::vector<std::string> args;

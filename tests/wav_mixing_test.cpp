@@ -10,7 +10,6 @@
 // WavSource covers 1 to 3 channels.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -38,9 +37,6 @@ std::vector<std::int64_t> tie_frames(int channels) {
   std::mt19937_64 gen(static_cast<unsigned>(channels));
   std::uniform_int_distribution<std::int64_t> any(INT32_MIN, INT32_MAX);
   for (int i = 0; i < 6000 * channels; ++i) v.push_back(any(gen));
-  for (std::int64_t& s : v) {
-    s = std::min<std::int64_t>(std::max<std::int64_t>(s, INT32_MIN), INT32_MAX);
-  }
   return v;
 }
 

@@ -56,6 +56,17 @@ DWORD wait_for(HANDLE process) {
   return code;
 }
 
+// Everything left in a pipe whose writers have all gone: read after the
+// command has ended, so a command that hangs is stopped by wait_for first
+// (its one line of messages fits the pipe's buffer meanwhile).
+std::string read_to_end(HANDLE pipe) {
+  std::string text;
+  char chunk[4096];
+  DWORD got = 0;
+  while (ReadFile(pipe, chunk, sizeof chunk, &got, nullptr) && got > 0) text.append(chunk, got);
+  return text;
+}
+
 // A name in the folder that was not there before, waited for (the command
 // makes it once it has opened both ends), or "" after a minute.
 std::wstring new_name_in(const fs::path& folder, const std::set<std::wstring>& before) {
@@ -244,13 +255,8 @@ TEST_F(WindowsReplace, RefusedReplacementSaysWhyAndLeavesNothing) {
   ASSERT_NE(new_name_in(dir.path(), before), L"") << "no new file appeared";
   fs::create_directory(dest);
   input.close_write();
-  std::string said;
-  char chunk[4096];
-  DWORD got = 0;
-  while (ReadFile(errors.read_end, chunk, sizeof chunk, &got, nullptr) && got > 0) {
-    said.append(chunk, got);
-  }
   EXPECT_EQ(wait_for(process), 255u);
+  const std::string said = read_to_end(errors.read_end);
   EXPECT_EQ(said, "vornik: cannot replace destination \"" + dest.string() + "\": " +
                       reason_words(EACCES, ERROR_ACCESS_DENIED) + "\n");
   EXPECT_EQ(names_of(dir.path()), (std::set<std::wstring>{L"s.raw", L"d.raw"}));
@@ -266,13 +272,8 @@ TEST_F(WindowsReplace, ClosedPipeIsToldInTheSystemsWords) {
   output.close_write();
   errors.close_write();
   output.close_read();
-  std::string said;
-  char chunk[4096];
-  DWORD got = 0;
-  while (ReadFile(errors.read_end, chunk, sizeof chunk, &got, nullptr) && got > 0) {
-    said.append(chunk, got);
-  }
   EXPECT_EQ(wait_for(process), 255u);
+  const std::string said = read_to_end(errors.read_end);
   EXPECT_EQ(said.rfind("vornik: cannot write destination \"-\": " +
                            reason_words(EPIPE, ERROR_NO_DATA) + " (",
                        0),
