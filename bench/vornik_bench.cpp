@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/adder_bound.h"
 #include "core/formats/wav_frames.h"
 #include "core/shared/buffers.h"
 #include "core/stages/bin_shift.h"
@@ -308,6 +309,7 @@ class RatioReporter : public benchmark::BenchmarkReporter {
     }
     ratio("transform/vornik", "transform/fftw_tuned_avx512");
     ratio("transform/vornik_avx2", "transform/fftw_tuned_avx2");
+    for (const CpuPath path : {CpuPath::avx512, CpuPath::avx2}) bound(path);
     ratio("block/vornik", "block/fftw");
     for (const CpuPath path : ALL_CPU_PATHS) {
       const std::string name = cpu_path_name(path);
@@ -330,6 +332,26 @@ class RatioReporter : public benchmark::BenchmarkReporter {
     const auto& times = median_.empty() ? single_ : median_;
     const auto it = times.find(name);
     return it == times.end() ? 0.0 : it->second;
+  }
+
+  // How near a path's transform comes to the bound its additions set, and
+  // how that bound compares with the tuned FFTW of its width.
+  void bound(CpuPath path) const {
+    const std::string name = cpu_path_name(path);
+    const double adds = time(adder_benchmark_name(path));
+    const double ours = time("transform/vornik_" + name);
+    if (adds <= 0.0 || ours <= 0.0) return;
+    const std::size_t count = transform_additions(path);
+    const double least = adds * static_cast<double>(count) / ADDS_PER_ITERATION;
+    std::fprintf(stderr,
+                 "  transform/vornik_%s runs at %.0f%% of the bound its %zu vector additions"
+                 " set (%.0f ns)\n",
+                 name.c_str(), 100.0 * least / ours, count, least);
+    const double peer = time("transform/fftw_tuned_" + name);
+    if (peer > 0.0) {
+      std::fprintf(stderr, "    that bound / transform/fftw_tuned_%s = %.3f\n", name.c_str(),
+                   least / peer);
+    }
   }
 
   void ratio(const std::string& a, const std::string& b) const {
@@ -412,6 +434,7 @@ int main(int argc, char** argv) {
     }
   }
   benchmark::RegisterBenchmark("transform/kissfft", transform_kissfft);
+  register_adder_bounds();
   benchmark::RegisterBenchmark("block/vornik", block_on_path, best);
   for (const CpuPath path : ALL_CPU_PATHS) {
     if (!cpu_can_run(path)) continue;
