@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <bit>
+
 #include "core/shared/buffers.h"
 
 #if defined(__x86_64__)
@@ -49,7 +51,8 @@ std::size_t transform_additions(CpuPath path) {
   if (path == CpuPath::avx512) values = 8;
   if (path == CpuPath::avx2) values = 4;
   if (values == 0) return 0;
-  constexpr std::size_t PASSES = 11;
+  // A pass for each doubling of the span, up to all POINTS values.
+  constexpr std::size_t PASSES = std::countr_zero(POINTS);
   return PASSES * (POINTS / 2 / values) * 3;
 }
 
