@@ -45,4 +45,30 @@ fi
 flock -w 300 -o "$prefix.lock" sh -c '
   wineserver -p30 </dev/null >/dev/null 2>&1 || exit 0
   wine cmd.exe /c exit </dev/null >/dev/null 2>&1' || true
-exec wine "$@"
+
+# The command itself runs as wine, in this process: the shell tests signal
+# it by this process's id, as a terminal would.
+case $1 in
+  *_tests.exe) ;;
+  *) exec wine "$@" ;;
+esac
+
+# A test program (GoogleTest's) always writes before it ends. Now and then
+# wine ends one within a few milliseconds, with a failure status and not a
+# byte written, before the program has been loaded at all: such a start is
+# wine's and not the test's, so it is told on standard error and made again,
+# up to twice. Any other end stands, with what the program wrote.
+out=$(mktemp "$prefix.out.XXXXXX")
+err=$(mktemp "$prefix.err.XXXXXX")
+trap 'rm -f "$out" "$err"' EXIT
+for start in 1 2 3; do
+  status=0
+  wine "$@" >"$out" 2>"$err" || status=$?
+  if [ "$status" = 0 ] || [ -s "$out" ] || [ -s "$err" ]; then
+    break
+  fi
+  echo "wine-run.sh: wine ended $1 with status $status before it wrote anything (start $start of 3)" >&2
+done
+cat "$out"
+cat "$err" >&2
+exit "$status"
