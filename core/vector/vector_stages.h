@@ -5,8 +5,9 @@
 // What each entry of a table does:
 //   transform     transform(): bit reversal, then the 11 butterfly passes. The
 //                 vector paths do the bit reversal by tiles, fused with the
-//                 passes shorter than a vector, then two passes per sweep;
-//                 every path reads its twiddles from twiddle_table()
+//                 passes shorter than a vector, then two passes per sweep
+//                 and the last two to four in one; every path reads its
+//                 twiddles from twiddle_table()
 //   block_peak    the peak scan of level_and_fade
 //   divide_block  its level: every value of work_buf divided by the divisor
 //   pack_block    the packing of a full block in process_blocks
