@@ -14,6 +14,8 @@ namespace {
 // fold them, as float addition does not associate.
 constexpr int CHAINS = 12;
 constexpr int ROUNDS = static_cast<int>(ADDS_PER_ITERATION) / CHAINS;
+static_assert(ROUNDS * CHAINS == ADDS_PER_ITERATION,
+              "each iteration must time exactly ADDS_PER_ITERATION additions");
 
 typedef float Floats16 __attribute__((vector_size(64)));
 typedef float Floats8 __attribute__((vector_size(32)));
