@@ -159,12 +159,12 @@ void block_fftw(benchmark::State& state, const Fftw& fftw) {
   for (auto _ : state) {
     xfer_buf = input_block;
     const PathStages& stages = path_stages();
-    stages.pack_block();
+    stages.pack_block(xfer_buf.data());
     fftw.execute(forward);
     shift_spectrum();
     fftw.execute(inverse);
     level_and_fade();
-    stages.unpack_block();
+    stages.unpack_block(xfer_buf.data());
     benchmark::ClobberMemory();
   }
   use_cpu_path(best_cpu_path());

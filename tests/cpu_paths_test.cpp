@@ -171,7 +171,7 @@ TEST_P(CpuPaths, UnpackMatchesToSampleAtTheEdges) {
     work_buf[i] = (i / std::size(edges)) % 2 == 0 ? edge : std::nextafter(edge, 0.0f);
   }
   force(path);
-  path_stages().unpack_block();
+  path_stages().unpack_block(xfer_buf.data());
   for (std::size_t k = 0; k < POINTS; ++k) {
     ASSERT_EQ(xfer_buf[k], to_sample(work_buf[2 * k])) << "value " << work_buf[2 * k];
     ASSERT_EQ(xfer_buf[POINTS + k], to_sample(work_buf[2 * k + 1]))
@@ -183,7 +183,7 @@ TEST_P(CpuPaths, PackReadsEveryByteAsASignedSample) {
   for (std::size_t i = 0; i < BLOCK_BYTES; ++i) xfer_buf[i] = static_cast<std::uint8_t>(i * 7);
   work_buf.fill(0.5f);
   force(path);
-  path_stages().pack_block();
+  path_stages().pack_block(xfer_buf.data());
   for (std::size_t k = 0; k < POINTS; ++k) {
     ASSERT_EQ(work_buf[2 * k], static_cast<float>(static_cast<std::int8_t>(xfer_buf[k]))) << k;
     ASSERT_EQ(work_buf[2 * k + 1],

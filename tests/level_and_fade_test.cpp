@@ -168,7 +168,7 @@ TEST_F(LevelAndFade, BlockTooQuietToDivideIsLeftAsItIsOnEveryPath) {
           << name(path) << ", distort " << c.distort << ", peak " << c.peak;
       for (const float v : work_buf) ASSERT_EQ(to_sample(v), 0) << name(path) << ": " << v;
       xfer_buf.fill(0x55);
-      path_stages().unpack_block();
+      path_stages().unpack_block(xfer_buf.data());
       for (const std::uint8_t b : xfer_buf) ASSERT_EQ(b, 0) << name(path);
     }
     // Just loud enough to divide: levelled as usual.

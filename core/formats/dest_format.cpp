@@ -86,6 +86,12 @@ void write_samples(const std::uint8_t* from, std::size_t count) {
   }
 }
 
+std::uint8_t* samples_space(std::size_t count) {
+  return dest_is_wav ? nullptr : dest_space(count);
+}
+
+void samples_written(std::size_t count) { dest_filled(count); }
+
 HeaderEnd finish_destination_format(bool rewindable, int& error) {
   error = 0;
   // Readers of a header that says "to the end" would take the pad byte for

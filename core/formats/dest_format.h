@@ -40,6 +40,13 @@ HeaderStart begin_destination_format(bool wav, const std::uint64_t* source_lengt
 // wav_overflowed() tells why.
 void write_samples(const std::uint8_t* from, std::size_t count);
 
+// Room for the next `count` samples in the destination's write buffer where
+// a raw destination takes them as they are (dest_space): they are made
+// there, and samples_written(count) writes them as write_samples would.
+// nullptr for a WAV, which encodes them, and where dest_space gives none.
+std::uint8_t* samples_space(std::size_t count);
+void samples_written(std::size_t count);
+
 // True once a WAV destination was given more samples than it can hold.
 bool wav_overflowed();
 

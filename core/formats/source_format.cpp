@@ -141,6 +141,11 @@ std::size_t read_samples(std::uint8_t* to, std::size_t count) {
   return given + read_source(to + given, count - given);
 }
 
+const std::uint8_t* read_samples_in_place(std::size_t count) {
+  if (source_container == Container::wav || start_next < start_size) return nullptr;
+  return read_source_in_place(count);
+}
+
 void reset_source_format() {
   source_container = Container::raw;
   source_layout = WavLayout{};

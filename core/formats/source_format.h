@@ -39,5 +39,11 @@ std::uint64_t samples_in_source(std::uint64_t length);
 // at its end or on a read failure.
 std::size_t read_samples(std::uint8_t* to, std::size_t count);
 
+// The next `count` samples where the source's own bytes are those samples
+// and already lie whole in the read buffer (read_source_in_place): raw
+// samples past the first bytes. nullptr, with nothing taken, anywhere else,
+// where read_samples reads them.
+const std::uint8_t* read_samples_in_place(std::size_t count);
+
 // Forgets the source's format, for a fresh run: raw samples.
 void reset_source_format();

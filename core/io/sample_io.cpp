@@ -95,6 +95,25 @@ std::size_t read_source_no_further(std::uint8_t* to, std::size_t count) {
   return read_into(to, count, true);
 }
 
+const std::uint8_t* read_source_in_place(std::size_t count) {
+  if (io_failed()) return nullptr;
+  if (read_start == read_end && !refill(read_buffer.size())) return nullptr;
+  if (read_end - read_start < count) return nullptr;
+  const std::uint8_t* at = read_buffer.data() + read_start;
+  read_start += count;
+  return at;
+}
+
+std::uint8_t* dest_space(std::size_t count) {
+  if (io_failed() || write_buffer.size() - write_fill < count) return nullptr;
+  return write_buffer.data() + write_fill;
+}
+
+void dest_filled(std::size_t count) {
+  write_fill += count;
+  if (write_fill == write_buffer.size()) flush_dest();
+}
+
 void write_dest(const std::uint8_t* from, std::size_t count) {
   while (count > 0 && !io_failed()) {
     const std::size_t take = std::min(count, write_buffer.size() - write_fill);

@@ -51,9 +51,26 @@ std::size_t read_source(std::uint8_t* to, std::size_t count);
 // run end before it needs it.
 std::size_t read_source_no_further(std::uint8_t* to, std::size_t count);
 
+// The next `count` bytes of the source where they already lie whole in the
+// read buffer, read as read_source would read them: after one read of the
+// source if the buffer was empty. nullptr, with nothing taken, where they do
+// not (the source gave fewer, or they run past the buffer's end): the caller
+// then reads them with read_source, which takes up exactly where this left.
+// The bytes stay valid until the next read.
+const std::uint8_t* read_source_in_place(std::size_t count);
+
 // Writes all `count` bytes to the destination, in order. The bytes may wait
 // in a buffer until it fills, until flush_dest, or until a read that may wait.
 void write_dest(const std::uint8_t* from, std::size_t count);
+
+// Room for the next `count` bytes of the destination in the write buffer, so
+// they can be made there rather than copied in: dest_filled(count) then
+// writes them as write_dest would. nullptr where the buffer has less room
+// left (write_dest fills it and goes on in the next one, so every write of
+// the destination stays a whole buffer) and after a failure, when write_dest
+// would write nothing.
+std::uint8_t* dest_space(std::size_t count);
+void dest_filled(std::size_t count);
 
 // Writes out whatever write_dest still holds; the run calls it before it
 // closes the destination.

@@ -26,9 +26,11 @@ inline constexpr std::size_t FADE_LEN = 256;
 // Values faded at each end of work_buf.
 inline constexpr std::size_t FADE_SPAN = 200;
 
-// The only buffer that touches the source and the destination: blocks are
-// read into it and written out of it, the bursts are built in its first
-// BURST_BYTES bytes. Bytes are samples in two's complement.
+// The buffer that carries samples between the source, the stages and the
+// destination: blocks are read into it and written out of it (or, for full
+// blocks of raw samples, packed and made in the I/O buffers themselves, with
+// it left as if they had passed through it), and the bursts are built in its
+// first BURST_BYTES bytes. Bytes are samples in two's complement.
 extern std::array<std::uint8_t, BLOCK_BYTES> xfer_buf;
 
 // A block as two channels: the block's first half in the real parts (even

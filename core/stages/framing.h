@@ -17,6 +17,11 @@
 // With the gate on (gate_peak), a block or final piece whose own source
 // samples, as read, all lie below gate_peak in magnitude skips the stages
 // and is written as that many zero samples.
+//
+// A full block of raw samples is packed straight from the read buffer where
+// it lies whole there, and made straight in the write buffer where a raw
+// destination has room for it, saving two copies; either way xfer_buf ends
+// holding the last pass's output, as if every block had passed through it.
 void process_blocks();
 
 // One full block in xfer_buf through the stages, as process_blocks runs it:

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-void scalar_transform(std::int16_t direction);  // transform.cpp
-float scalar_block_peak();                       // level_and_fade.cpp
-void scalar_divide_block(float divisor);         // level_and_fade.cpp
-void scalar_pack_block();                        // framing.cpp
-void scalar_unpack_block();                      // framing.cpp
+void scalar_transform(std::int16_t direction);        // transform.cpp
+float scalar_block_peak();                             // level_and_fade.cpp
+void scalar_divide_block(float divisor);               // level_and_fade.cpp
+void scalar_pack_block(const std::uint8_t* samples);  // framing.cpp
+void scalar_unpack_block(std::uint8_t* samples);      // framing.cpp

@@ -10,8 +10,8 @@
 //                 twiddles from twiddle_table()
 //   block_peak    the peak scan of level_and_fade
 //   divide_block  its level: every value of work_buf divided by the divisor
-//   pack_block    the packing of a full block in process_blocks
-//   unpack_block  its unpacking, with to_sample for every value
+//   pack_block    the packing of a full block of samples in process_blocks
+//   unpack_block  its unpacking into samples, with to_sample for every value
 // The scalar table, built by the stages from their plain loops, is the
 // reference. The vector ones are built from one source for every width:
 // sse2.cpp, avx2.cpp, avx512.cpp and neon.cpp each set the width and the
@@ -43,8 +43,8 @@ struct PathStages {
   void (*transform)(std::int16_t direction);
   float (*block_peak)();
   void (*divide_block)(float divisor);
-  void (*pack_block)();
-  void (*unpack_block)();
+  void (*pack_block)(const std::uint8_t* samples);
+  void (*unpack_block)(std::uint8_t* samples);
 };
 
 #ifdef VORNIK_X86_PATHS
