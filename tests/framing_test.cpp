@@ -107,6 +107,11 @@ TEST(BlocksInPlace, GiveWhatBlocksThroughXferBufGive) {
                                   std::to_string(click) + ", gate " + std::to_string(gate);
         const std::string raw = run_in_memory(source, SIZE_MAX, false, settings);
         ASSERT_EQ(raw.size(), length + 2 * BURST_BYTES) << where;
+        if (gate) {
+          EXPECT_EQ(raw.substr(BURST_BYTES + BLOCK_BYTES, BLOCK_BYTES),
+                    std::string(BLOCK_BYTES, '\0'))
+              << where << ": the quiet block is silenced";
+        }
         const std::string wav = run_in_memory(source, SIZE_MAX, true, settings);
         ASSERT_GE(wav.size(), 44 + raw.size()) << where;
         std::string unsigned_raw = raw;
