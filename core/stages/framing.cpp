@@ -85,30 +85,29 @@ void process_blocks() {
   // through it.
   const std::uint8_t* output_elsewhere = nullptr;
   for (;;) {
-    if (const std::uint8_t* in = read_samples_in_place(BLOCK_BYTES)) {
-      std::uint8_t* space = samples_space(BLOCK_BYTES);
-      std::uint8_t* out = space != nullptr ? space : xfer_buf.data();
-      if (!silenced_by_gate(in, out, BLOCK_BYTES)) run_full_block(in, out);
-      if (space != nullptr) {
-        samples_written(BLOCK_BYTES);
-      } else {
-        write_samples(out, BLOCK_BYTES);
+    const std::uint8_t* in = read_samples_in_place(BLOCK_BYTES);
+    if (in == nullptr) {
+      if (output_elsewhere != nullptr) {
+        std::copy_n(output_elsewhere, BLOCK_BYTES, xfer_buf.begin());
+        output_elsewhere = nullptr;
       }
-      output_elsewhere = space;
-      continue;
+      const std::size_t got = read_samples(xfer_buf.data(), BLOCK_BYTES);
+      if (io_failed() || got == 0) return;
+      if (got < BLOCK_BYTES) {
+        if (!silenced_by_gate(xfer_buf.data(), xfer_buf.data(), got)) run_final_piece(got);
+        write_samples(xfer_buf.data(), got);
+        return;
+      }
+      in = xfer_buf.data();
     }
-    if (output_elsewhere != nullptr) {
-      std::copy_n(output_elsewhere, BLOCK_BYTES, xfer_buf.begin());
-      output_elsewhere = nullptr;
+    std::uint8_t* space = samples_space(BLOCK_BYTES);
+    std::uint8_t* out = space != nullptr ? space : xfer_buf.data();
+    if (!silenced_by_gate(in, out, BLOCK_BYTES)) run_full_block(in, out);
+    if (space != nullptr) {
+      samples_written(BLOCK_BYTES);
+    } else {
+      write_samples(out, BLOCK_BYTES);
     }
-    const std::size_t got = read_samples(xfer_buf.data(), BLOCK_BYTES);
-    if (io_failed() || got == 0) return;
-    if (got < BLOCK_BYTES) {
-      if (!silenced_by_gate(xfer_buf.data(), xfer_buf.data(), got)) run_final_piece(got);
-      write_samples(xfer_buf.data(), got);
-      return;
-    }
-    if (!silenced_by_gate(xfer_buf.data(), xfer_buf.data(), BLOCK_BYTES)) process_full_block();
-    write_samples(xfer_buf.data(), BLOCK_BYTES);
+    output_elsewhere = space;
   }
 }
