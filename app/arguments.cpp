@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/diagnostics.h"
+#include "app/run_engine.h"
 #include "core/shared/buffers.h"
 
 namespace {
@@ -87,15 +88,16 @@ SettingReading read_setting(const char* text, const SettingRule& rule) {
 
 void parse_settings(const char* cutoff_arg, const char* resonance_arg, const char* distort_arg,
                     const char* click_arg) {
+  RunSettings& in_force = run_engine().settings;
   const struct {
     const char* text;
     SettingRule rule;
     std::int16_t& setting;
   } settings[] = {
-      {cutoff_arg, {"cutoff", 100, 1000, false}, cutoff},
-      {resonance_arg, {"resonance", 1, 64, false}, resonance},
-      {distort_arg, {"distort", 1, 32, false}, distort},
-      {click_arg, {"click", INT16_MIN, INT16_MAX, true}, click},
+      {cutoff_arg, {"cutoff", 100, 1000, false}, in_force.cutoff},
+      {resonance_arg, {"resonance", 1, 64, false}, in_force.resonance},
+      {distort_arg, {"distort", 1, 32, false}, in_force.distort},
+      {click_arg, {"click", INT16_MIN, INT16_MAX, true}, in_force.click},
   };
   for (const auto& s : settings) {
     const SettingReading reading = read_setting(s.text, s.rule);

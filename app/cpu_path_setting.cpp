@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/diagnostics.h"
+#include "app/run_engine.h"
 #include "core/stages/cpu_path.h"
 
 bool take_cpu_path_setting() {
@@ -18,7 +19,7 @@ bool take_cpu_path_setting() {
              " path, which this processor or build cannot run; nothing done");
       return false;
     }
-    use_cpu_path(path);
+    run_engine().use_cpu_path(path);
     return true;
   }
   report(variable + " names no code path: scalar, sse2, avx2, avx512 or neon; nothing done");

@@ -6,6 +6,7 @@
 #include "app/diagnostics.h"
 #include "app/ends.h"
 #include "app/source.h"
+#include "app/run_engine.h"
 #include "core/formats/containers.h"
 #include "core/formats/dest_format.h"
 #include "core/formats/wav_header.h"
@@ -82,7 +83,7 @@ void begin_format(const char* dest_arg) {
   const bool wav = name_is_wav(dest_arg) && dest_end.fd < 0;
   ObjectId dest;
   rewindable = wav && identify_open(dest_fd, dest) && dest.kind == ObjectId::Kind::file;
-  switch (begin_destination_format(wav, source_length())) {
+  switch (run_engine().dest.begin_destination_format(wav, source_length())) {
     case HeaderStart::to_the_end:
       if (!rewindable) {
         report("destination " + quoted(dest_arg) +
@@ -112,7 +113,7 @@ bool open_destination(const char* source_arg, const char* dest_arg) {
                             ", but vornik writes only WAV and raw samples; give it a name "
                             "ending in .wav (and convert that with sox) or in .raw");
   }
-  if (name_is_wav(dest_arg) && dest_end.fd < 0 && !wav_can_hold(source_length())) {
+  if (name_is_wav(dest_arg) && dest_end.fd < 0 && !run_engine().dest.wav_can_hold(source_length())) {
     return report_about("cannot write destination", dest_arg,
                         beyond_wav("the output holds") + "; nothing written");
   }
@@ -123,7 +124,7 @@ bool open_destination(const char* source_arg, const char* dest_arg) {
 
 bool complete_destination(const char* dest_arg) {
   int error = 0;
-  switch (finish_destination_format(rewindable, error)) {
+  switch (run_engine().dest.finish_destination_format(rewindable, error)) {
     case HeaderEnd::stale:
       report("source changed length while it was read; the WAV header of " + quoted(dest_arg) +
              " gives the length it had at the start");
@@ -139,10 +140,10 @@ bool complete_destination(const char* dest_arg) {
 }
 
 bool report_wav_overflow(const char* dest_arg) {
-  if (!wav_overflowed()) return false;
+  if (!run_engine().dest.wav_overflowed()) return false;
   report_about("cannot write destination", dest_arg,
                beyond_wav("the output from the source grew to") + " (" +
-                   std::to_string(dest_bytes) + " bytes written)");
+                   std::to_string(run_engine().io.dest_bytes) + " bytes written)");
   return true;
 }
 

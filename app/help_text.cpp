@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/run_engine.h"
 #include "core/stages/cpu_path.h"
 #include "system/console.h"
 
@@ -62,7 +63,7 @@ std::string help_text() {
 }
 
 std::string version_text() {
-  return std::string("vornik " VORNIK_VERSION "\n") + "code path: " + cpu_path_name(cpu_path()) +
+  return std::string("vornik " VORNIK_VERSION "\n") + "code path: " + cpu_path_name(run_engine().cpu_path()) +
          "\nCopyright (c) 2026 the Vornik authors; released under the MIT licence.\n";
 }
 

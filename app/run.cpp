@@ -12,8 +12,7 @@
 #include "app/help_text.h"
 #include "app/options.h"
 #include "app/source.h"
-#include "core/core.h"
-#include "core/stages/settings.h"
+#include "app/run_engine.h"
 #include "system/files.h"
 #include "system/standard_streams.h"
 
@@ -41,14 +40,15 @@ int show_or_fail(const std::string& text) {
 }
 
 void report_io_failure(const char* source_arg, const char* dest_arg) {
-  if (io_failure == IoFailure::read) {
-    report_about("cannot read source", source_arg, error_text(io_error));
+  const SampleIo& io = run_engine().io;
+  if (io.io_failure == IoFailure::read) {
+    report_about("cannot read source", source_arg, error_text(io.io_error));
     return;
   }
   if (report_wav_overflow(dest_arg)) return;
-  const std::string why = io_error != 0 ? error_text(io_error) : "it accepted no bytes";
+  const std::string why = io.io_error != 0 ? error_text(io.io_error) : "it accepted no bytes";
   report_about("cannot write destination", dest_arg,
-               why + " (" + std::to_string(dest_bytes) + " bytes written)");
+               why + " (" + std::to_string(io.dest_bytes) + " bytes written)");
 }
 
 void close_source() {
@@ -84,8 +84,9 @@ int run_command(int argc, const char* const argv[]) {
   if (!take_cpu_path_setting()) return STATUS_FAILED;
   const char* source_arg = argv[line.source_at];
   const char* dest_arg = argv[line.dest_at];
-  start_run(descriptor_ends());
-  use_settings(line.settings);
+  Engine& engine = run_engine();
+  engine.start_run(descriptor_ends());
+  engine.use_settings(line.settings);
   if (!take_arguments(source_arg, dest_arg)) return STATUS_FAILED;
   // A passed descriptor gets raw samples, whatever its name; found before
   // anything is opened.
@@ -103,12 +104,12 @@ int run_command(int argc, const char* const argv[]) {
     return STATUS_FAILED;
   }
 
-  process_source();
+  engine.process_source();
   const bool format_finished = complete_destination(dest_arg);
 
   close_source();
-  if (io_failed()) report_io_failure(source_arg, dest_arg);
-  const bool written = !io_failed() && format_finished;
+  if (engine.io.io_failed()) report_io_failure(source_arg, dest_arg);
+  const bool written = !engine.io.io_failed() && format_finished;
   const bool finished = close_destination(dest_arg, written);
   return written && finished ? 0 : STATUS_FAILED;
 }

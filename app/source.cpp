@@ -6,6 +6,7 @@
 
 #include "app/diagnostics.h"
 #include "app/ends.h"
+#include "app/run_engine.h"
 #include "core/formats/source_format.h"
 #include "core/io/sample_io.h"
 #include "system/shell_word.h"
@@ -52,7 +53,7 @@ std::string sox_advice(const char* arg, const char* sox_type, const char* sox_ne
 
 // Why the source's format cannot be read, or "" when it can.
 std::string refusal(const char* arg, const SourceFormat& format) {
-  if (format.read_failed) return error_text(io_error);
+  if (format.read_failed) return error_text(run_engine().io.io_error);
   switch (format.signature.container) {
     case Container::raw:
       if (const AudioName* audio = audio_name_of(arg); audio != nullptr) {
@@ -96,9 +97,9 @@ bool open_source(const char* arg) {
   if (source_id.kind == ObjectId::Kind::folder) {
     return fail_closing("cannot open source", arg, error_text(EISDIR));
   }
-  source_may_wait = may_wait(source_id);
+  run_engine().io.source_may_wait = may_wait(source_id);
   measure();
-  const std::string why = refusal(arg, read_source_format());
+  const std::string why = refusal(arg, run_engine().source.read_source_format());
   return why.empty() || fail_closing("cannot read source", arg, why);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/run_engine.h"
 #include "core/shared/buffers.h"
 
 namespace {
@@ -34,10 +35,11 @@ TEST(ParseSettings, ClampsEachToItsRange) {
   };
   for (const auto& c : cases) {
     parse_settings(c.args[0], c.args[1], c.args[2], c.args[3]);
-    EXPECT_EQ(cutoff, c.cutoff) << c.args[0];
-    EXPECT_EQ(resonance, c.resonance) << c.args[1];
-    EXPECT_EQ(distort, c.distort) << c.args[2];
-    EXPECT_EQ(click, c.click) << c.args[3];
+    const RunSettings& in_force = run_engine().settings;
+    EXPECT_EQ(in_force.cutoff, c.cutoff) << c.args[0];
+    EXPECT_EQ(in_force.resonance, c.resonance) << c.args[1];
+    EXPECT_EQ(in_force.distort, c.distort) << c.args[2];
+    EXPECT_EQ(in_force.click, c.click) << c.args[3];
   }
 }
 

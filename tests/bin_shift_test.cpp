@@ -7,8 +7,15 @@
 #include <numbers>
 
 #include "core/shared/buffers.h"
+#include "core/stages/cpu_path.h"
 
 namespace {
+
+// The buffer the stage below works on, with the code path the command would
+// take.
+alignas(64) WorkBuf work_buf{};
+void spectral_stage() { ::spectral_stage(stages_of(best_cpu_path()), work_buf); }
+void shift_spectrum() { ::shift_spectrum(work_buf); }
 
 using Wave = std::function<double(double)>;
 

@@ -6,37 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "core/formats/dest_format.h"
-#include "core/io/sample_io.h"
 #include "core/shared/buffers.h"
 
 namespace {
 
-// What the bursts write, as the destination receives it.
-std::string written;
-
-std::ptrdiff_t take_written(const std::uint8_t* from, std::size_t count, int&) {
-  written.append(reinterpret_cast<const char*>(from), count);
-  return static_cast<std::ptrdiff_t>(count);
-}
-
-// Sends the bursts into memory and takes them back one at a time.
+// Makes the bursts in a buffer of its own and takes them out one at a time.
 class ClickBurst : public ::testing::Test {
  protected:
-  void SetUp() override {
-    use_sample_ends({nullptr, take_written, nullptr});
-    reset_sample_io();
-    reset_dest_format();
-    rand_state = 1;
-    xfer_buf.fill(0);
-  }
   std::string burst() {
-    written.clear();
-    write_burst();
-    flush_dest();
-    EXPECT_EQ(written.size(), BURST_BYTES);
-    return written;
+    make_burst(xfer_buf, click, rand_state);
+    return std::string(xfer_buf.begin(), xfer_buf.begin() + BURST_BYTES);
   }
+  XferBuf xfer_buf{};
+  std::int16_t click = 0;
+  std::uint32_t rand_state = FIRST_RAND_STATE;
 };
 
 // Known draws, worked out apart from the code with the generator's own rule

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/cpu_path_setting.h"
+#include "app/run_engine.h"
 #include "core/stages/cpu_path.h"
 #include "environment.h"
 #include "process.h"
@@ -29,23 +30,23 @@ CpuPath other_than(CpuPath path) {
 TEST(CpuPathSetting, EachNamedPathIsTheOneThatRuns) {
   for (const CpuPath path : ALL_CPU_PATHS) {
     if (!cpu_can_run(path)) continue;
-    use_cpu_path(other_than(path));
+    run_engine().use_cpu_path(other_than(path));
     const ScopedVariable forced(CPU_PATH_VARIABLE, cpu_path_name(path));
     EXPECT_TRUE(take_cpu_path_setting()) << cpu_path_name(path);
-    EXPECT_EQ(cpu_path(), path);
+    EXPECT_EQ(run_engine().cpu_path(), path);
   }
-  use_cpu_path(best_cpu_path());
+  run_engine().use_cpu_path(best_cpu_path());
 }
 
 TEST(CpuPathSetting, UnsetOrEmptyLeavesThePathAsItIs) {
   for (const char* value : {static_cast<const char*>(nullptr), ""}) {
-    use_cpu_path(CpuPath::scalar);
+    run_engine().use_cpu_path(CpuPath::scalar);
     std::optional<ScopedVariable> set;
     if (value != nullptr) set.emplace(CPU_PATH_VARIABLE, value);
     EXPECT_TRUE(take_cpu_path_setting());
-    EXPECT_EQ(cpu_path(), CpuPath::scalar) << (value ? "empty" : "unset");
+    EXPECT_EQ(run_engine().cpu_path(), CpuPath::scalar) << (value ? "empty" : "unset");
   }
-  use_cpu_path(best_cpu_path());
+  run_engine().use_cpu_path(best_cpu_path());
 }
 
 // The whole command on each path: a source of full blocks and a short final

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/run.h"
+#include "app/run_engine.h"
 #include "core/shared/buffers.h"
 #include "core/stages/cpu_path.h"
 #include "core/stages/framing.h"
@@ -37,14 +38,22 @@ namespace {
 using Floats = std::array<float, WORK_LEN>;
 using Bytes = std::array<std::uint8_t, BLOCK_BYTES>;
 
+// The command's own engine: a path forced on it is the one both the stages
+// below and an in-process run of the command take.
+Engine& engine = run_engine();
+WorkBuf& work_buf = engine.work_buf;
+XferBuf& xfer_buf = engine.xfer_buf;
+const PathStages& stages() { return engine.stages(); }
+void use_cpu_path(CpuPath path) { engine.use_cpu_path(path); }
+
 std::string name(CpuPath p) { return cpu_path_name(p); }
 
 // Forces `path` and checks that its own table, which names the path its code
 // was built for, is the one the stages now run.
 void force(CpuPath path) {
   use_cpu_path(path);
-  ASSERT_EQ(cpu_path(), path);
-  ASSERT_EQ(path_stages().path, path) << name(path) << " runs another path's stages";
+  ASSERT_EQ(engine.cpu_path(), path);
+  ASSERT_EQ(stages().path, path) << name(path) << " runs another path's stages";
 }
 
 // Runs `stage` on the scalar path and on `path` from the same work_buf and
@@ -66,6 +75,8 @@ void expect_same_as_scalar(CpuPath path, Stage stage, const std::string& what) {
       << what << " on " << name(path);
   EXPECT_EQ(xfer_buf, xfer_scalar) << what << " on " << name(path);
 }
+
+void run_level_and_fade() { level_and_fade(stages(), work_buf, engine.settings.distort); }
 
 // Values of every kind the stages meet: 8-bit samples, spectra thousands
 // strong, levelled values near the clamp, tiny values, signed zeros.
@@ -113,7 +124,6 @@ std::string needs(CpuPath p) {
 class CpuPaths : public ::testing::TestWithParam<CpuPath> {
  protected:
   void SetUp() override {
-    build_fade_table();
     if (!cpu_can_run(path)) GTEST_SKIP() << "this build or machine lacks " << needs(path);
   }
   void TearDown() override { use_cpu_path(best_cpu_path()); }
@@ -125,13 +135,13 @@ TEST_P(CpuPaths, TransformIsBitIdenticalInBothDirections) {
     const std::string what = "transform(" + std::to_string(direction) + ")";
     for (unsigned seed = 0; seed < 40; ++seed) {
       fill_work(seed);
-      expect_same_as_scalar(path, [=] { transform(direction); },
+      expect_same_as_scalar(path, [=] { transform(stages(), work_buf, direction); },
                             what + " seed " + std::to_string(seed));
     }
     // Only zeros keep the sign of a zero twiddle's products to the end.
     for (const float zero : {0.0f, -0.0f}) {
       work_buf.fill(zero);
-      expect_same_as_scalar(path, [=] { transform(direction); },
+      expect_same_as_scalar(path, [=] { transform(stages(), work_buf, direction); },
                             what + " of " + (std::signbit(zero) ? "-0" : "+0"));
     }
   }
@@ -140,22 +150,22 @@ TEST_P(CpuPaths, TransformIsBitIdenticalInBothDirections) {
 TEST_P(CpuPaths, LevelAndFadeIsBitIdentical) {
   for (unsigned seed = 0; seed < 24; ++seed) {
     for (const std::int16_t level : {1, 9, 32}) {
-      distort = level;
+      engine.settings.distort = level;
       fill_work(seed);
       // Put the peak in a faded end now and then: it is taken before the fade.
       if (seed % 3 == 0) work_buf[seed % 200] = 1e7f;
-      expect_same_as_scalar(path, level_and_fade, "level_and_fade seed " + std::to_string(seed));
+      expect_same_as_scalar(path, run_level_and_fade, "level_and_fade seed " + std::to_string(seed));
     }
   }
   work_buf.fill(0.0f);
-  expect_same_as_scalar(path, level_and_fade, "level_and_fade of silence");
+  expect_same_as_scalar(path, run_level_and_fade, "level_and_fade of silence");
   // A NaN is never larger than the peak so far, on every path: NaNs in the
   // middle and in the last 64 values, where a vector scan's running maxima
   // end, leave the peak of the others.
   fill_work(5);
   work_buf[777] = std::numeric_limits<float>::quiet_NaN();
   std::fill(work_buf.end() - 64, work_buf.end(), std::numeric_limits<float>::quiet_NaN());
-  expect_same_as_scalar(path, level_and_fade, "level_and_fade with NaNs");
+  expect_same_as_scalar(path, run_level_and_fade, "level_and_fade with NaNs");
 }
 
 // The conversion at its edges: truncation toward zero on both sides, the
@@ -171,7 +181,7 @@ TEST_P(CpuPaths, UnpackMatchesToSampleAtTheEdges) {
     work_buf[i] = (i / std::size(edges)) % 2 == 0 ? edge : std::nextafter(edge, 0.0f);
   }
   force(path);
-  path_stages().unpack_block(xfer_buf.data());
+  stages().unpack_block(work_buf, xfer_buf.data());
   for (std::size_t k = 0; k < POINTS; ++k) {
     ASSERT_EQ(xfer_buf[k], to_sample(work_buf[2 * k])) << "value " << work_buf[2 * k];
     ASSERT_EQ(xfer_buf[POINTS + k], to_sample(work_buf[2 * k + 1]))
@@ -183,7 +193,7 @@ TEST_P(CpuPaths, PackReadsEveryByteAsASignedSample) {
   for (std::size_t i = 0; i < BLOCK_BYTES; ++i) xfer_buf[i] = static_cast<std::uint8_t>(i * 7);
   work_buf.fill(0.5f);
   force(path);
-  path_stages().pack_block(xfer_buf.data());
+  stages().pack_block(xfer_buf.data(), work_buf);
   for (std::size_t k = 0; k < POINTS; ++k) {
     ASSERT_EQ(work_buf[2 * k], static_cast<float>(static_cast<std::int8_t>(xfer_buf[k]))) << k;
     ASSERT_EQ(work_buf[2 * k + 1],
@@ -196,11 +206,11 @@ TEST_P(CpuPaths, PackReadsEveryByteAsASignedSample) {
 // that drive the clamp.
 TEST_P(CpuPaths, WholeBlockGivesTheSameBytesAndFloats) {
   for (unsigned seed = 0; seed < 16; ++seed) {
-    distort = static_cast<std::int16_t>(1 + seed * 2);
+    engine.settings.distort = static_cast<std::int16_t>(1 + seed * 2);
     std::mt19937 gen(seed);
     std::uniform_int_distribution<int> byte(0, 255);
     for (auto& b : xfer_buf) b = static_cast<std::uint8_t>(seed % 4 == 0 ? 0 : byte(gen));
-    expect_same_as_scalar(path, process_full_block,
+    expect_same_as_scalar(path, [] { engine.process_block(xfer_buf.data(), xfer_buf.data()); },
                           "process_full_block seed " + std::to_string(seed));
   }
 }
@@ -252,7 +262,7 @@ TEST(CpuPathChoice, EachForcedPathRunsItsOwnStages) {
     force(path);
     use_cpu_path(best_cpu_path());
   }
-  EXPECT_EQ(path_stages().path, best_cpu_path());
+  EXPECT_EQ(stages().path, best_cpu_path());
 }
 
 #if defined(__x86_64__) && !defined(VORNIK_SCALAR)
@@ -280,7 +290,7 @@ TEST(CpuPathChoice, TheFastestPathTheProcessorHasIsChosen) {
   EXPECT_FALSE(cpu_can_run(CpuPath::neon));
   EXPECT_EQ(best_cpu_path(),
             has_avx512f ? CpuPath::avx512 : has_avx2 ? CpuPath::avx2 : CpuPath::sse2);
-  EXPECT_EQ(cpu_path(), best_cpu_path());
+  EXPECT_EQ(engine.cpu_path(), best_cpu_path());
 }
 #elif defined(__aarch64__) && defined(__AARCH64EL__) && !defined(VORNIK_SCALAR)
 // Advanced SIMD (NEON) is part of ARM64, and the kernel lists it in AT_HWCAP.
@@ -293,7 +303,7 @@ TEST(CpuPathChoice, TheFastestPathTheProcessorHasIsChosen) {
   EXPECT_FALSE(cpu_can_run(CpuPath::avx2));
   EXPECT_FALSE(cpu_can_run(CpuPath::avx512));
   EXPECT_EQ(best_cpu_path(), CpuPath::neon);
-  EXPECT_EQ(cpu_path(), CpuPath::neon);
+  EXPECT_EQ(engine.cpu_path(), CpuPath::neon);
 }
 #endif
 

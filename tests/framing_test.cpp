@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 
-#include "core/core.h"
-#include "core/stages/settings.h"
+#include "core/engine/engine.h"
 
 namespace {
 
@@ -57,15 +57,16 @@ std::string run_in_memory(const std::string& source, std::size_t chunk, bool wav
                           const Settings& settings) {
   MemoryEnds ends{source, chunk, 0, {}};
   ends_now = &ends;
-  start_run({give_source, take_dest, nullptr});
-  EXPECT_FALSE(read_source_format().read_failed);
-  use_settings(settings);
+  const auto engine = std::make_unique<Engine>();
+  engine->start_run({give_source, take_dest, nullptr});
+  EXPECT_FALSE(engine->source.read_source_format().read_failed);
+  engine->use_settings(settings);
   const std::uint64_t length = source.size();
-  begin_destination_format(wav, &length);
-  process_source();
+  engine->dest.begin_destination_format(wav, &length);
+  engine->process_source();
   int error = 0;
-  finish_destination_format(false, error);
-  EXPECT_FALSE(io_failed());
+  engine->dest.finish_destination_format(false, error);
+  EXPECT_FALSE(engine->io.io_failed());
   ends_now = nullptr;
   return ends.dest;
 }

@@ -27,8 +27,14 @@ const char* name(CpuPath p) { return cpu_path_name(p); }
 
 class LevelAndFade : public ::testing::Test {
  protected:
-  void SetUp() override { build_fade_table(); }
-  void TearDown() override { use_cpu_path(best_cpu_path()); }
+  void level_and_fade() { ::level_and_fade(*stages, work_buf, distort); }
+  void use_cpu_path(CpuPath path) { stages = &stages_of(path); }
+
+  alignas(64) WorkBuf work_buf{};
+  XferBuf xfer_buf{};
+  std::int16_t distort = 1;
+  const PathStages* stages = &stages_of(best_cpu_path());
+  const FadeTable& fade_table = ::fade_table();
 };
 
 TEST_F(LevelAndFade, FadeTableIsTheLogisticCurve) {
@@ -168,7 +174,7 @@ TEST_F(LevelAndFade, BlockTooQuietToDivideIsLeftAsItIsOnEveryPath) {
           << name(path) << ", distort " << c.distort << ", peak " << c.peak;
       for (const float v : work_buf) ASSERT_EQ(to_sample(v), 0) << name(path) << ": " << v;
       xfer_buf.fill(0x55);
-      path_stages().unpack_block(xfer_buf.data());
+      stages->unpack_block(work_buf, xfer_buf.data());
       for (const std::uint8_t b : xfer_buf) ASSERT_EQ(b, 0) << name(path);
     }
     // Just loud enough to divide: levelled as usual.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/run.h"
+#include "app/run_engine.h"
 #include "core/stages/cpu_path.h"
 #include "files.h"
 #include "platform.h"
@@ -87,7 +88,7 @@ TEST(SmallStack, EveryPathRunsInA24KiBStack) {
   for (const CpuPath path : ALL_CPU_PATHS) {
     if (!cpu_can_run(path)) continue;
     ++paths_run;
-    use_cpu_path(path);
+    run_engine().use_cpu_path(path);
     for (const auto& row : rows) {
       Job job{row.args};
       dup2(null, STDOUT_FILENO);
@@ -101,7 +102,7 @@ TEST(SmallStack, EveryPathRunsInA24KiBStack) {
       EXPECT_EQ(job.status, row.status) << cpu_path_name(path) << ", " << row.what;
     }
   }
-  use_cpu_path(best_cpu_path());
+  run_engine().use_cpu_path(best_cpu_path());
   close(null);
   close(saved_out);
   close(saved_err);

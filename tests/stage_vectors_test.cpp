@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/engine/engine.h"
 #include "core/shared/buffers.h"
 #include "core/stages/bin_shift.h"
 #include "core/stages/cpu_path.h"
@@ -21,6 +22,15 @@
 #include "core/stages/transform.h"
 
 namespace {
+
+// The engine whose buffer and code path the stages below run on.
+Engine engine;
+WorkBuf& work_buf = engine.work_buf;
+XferBuf& xfer_buf = engine.xfer_buf;
+
+void transform(std::int16_t direction) { ::transform(engine.stages(), work_buf, direction); }
+void spectral_stage() { ::spectral_stage(engine.stages(), work_buf); }
+void level_and_fade() { ::level_and_fade(engine.stages(), work_buf, engine.settings.distort); }
 
 // A block of tones and hash-like noise, from integers alone: the same floats
 // on every machine.
@@ -170,20 +180,19 @@ const std::vector<Known> AFTER_LEVEL = {
 
 class StageVectors : public ::testing::Test {
  protected:
-  void SetUp() override { build_fade_table(); }
-  void TearDown() override { use_cpu_path(best_cpu_path()); }
+  void TearDown() override { engine.use_cpu_path(best_cpu_path()); }
 };
 
 TEST_F(StageVectors, FixedBlockGivesTheKnownFloatsAfterEveryStage) {
   for (const CpuPath path : ALL_CPU_PATHS) {
     if (!cpu_can_run(path)) continue;
-    use_cpu_path(path);
+    engine.use_cpu_path(path);
     const std::string on = std::string(" on ") + cpu_path_name(path);
-    distort = 9;
+    engine.settings.distort = 9;
     fill_fixed_block();
     transform(1);
     expect_stage("forward transform" + on, AFTER_FORWARD, 0xfd28170db1a1e71aull);
-    shift_spectrum();
+    shift_spectrum(work_buf);
     expect_stage("shift" + on, AFTER_SHIFT, 0x4beaaf6034388cfdull);
     transform(-1);
     level_and_fade();
@@ -205,8 +214,8 @@ TEST_F(StageVectors, SilenceStaysSilentThroughEveryStage) {
   };
   for (const CpuPath path : ALL_CPU_PATHS) {
     if (!cpu_can_run(path)) continue;
-    use_cpu_path(path);
-    distort = 9;
+    engine.use_cpu_path(path);
+    engine.settings.distort = 9;
     for (const auto& s : stages) {
       work_buf.fill(0.0f);
       s.run();
@@ -215,7 +224,7 @@ TEST_F(StageVectors, SilenceStaysSilentThroughEveryStage) {
       }
     }
     xfer_buf.fill(0);
-    process_full_block();
+    engine.process_block(xfer_buf.data(), xfer_buf.data());
     for (std::size_t i = 0; i < BLOCK_BYTES; ++i) {
       ASSERT_EQ(xfer_buf[i], 0) << "a silent block on " << cpu_path_name(path) << ", byte " << i;
     }

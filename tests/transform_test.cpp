@@ -12,8 +12,16 @@
 
 #include "core/shared/buffers.h"
 #include "core/shared/twiddles.h"
+#include "core/stages/cpu_path.h"
 
 namespace {
+
+// The buffer the transforms below work on, with the code path the command
+// would take.
+alignas(64) WorkBuf work_buf{};
+void transform(std::int16_t direction) {
+  ::transform(stages_of(best_cpu_path()), work_buf, direction);
+}
 
 using Spectrum = std::vector<std::complex<double>>;
 

@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/engine/engine.h"
 #include "core/shared/buffers.h"
-#include "core/stages/framing.h"
-#include "core/stages/level_and_fade.h"
 #include "platform.h"
 #include "process.h"
 #include "wav_files.h"
@@ -263,8 +263,8 @@ TEST_F(WavCommand, OutputTooLargeForAWavIsRefusedUpFront) {
 // gives all its samples; and the first block comes out as the block pipeline
 // makes it from the source's own first 4096 bytes.
 TEST_F(WavCommand, RawSourcesFirstBytesAreKept) {
-  build_fade_table();
-  distort = 9;
+  const auto engine = std::make_unique<Engine>();
+  engine->use_settings(Settings{});
   for (const std::size_t length : {0, 1, 4, 11, 12, 13, 4096 + 5}) {
     SCOPED_TRACE(length);
     const std::string source = noise(length, 10);
@@ -273,9 +273,9 @@ TEST_F(WavCommand, RawSourcesFirstBytesAreKept) {
     const std::string out = read_file(dir / "o.raw");
     ASSERT_EQ(out.size(), length + BURSTS);
     if (length >= 4096) {
-      std::copy(source.begin(), source.begin() + 4096, xfer_buf.begin());
-      process_full_block();
-      EXPECT_EQ(out.substr(1500, 4096), std::string(xfer_buf.begin(), xfer_buf.end()));
+      XferBuf block;
+      engine->process_block(reinterpret_cast<const std::uint8_t*>(source.data()), block.data());
+      EXPECT_EQ(out.substr(1500, 4096), std::string(block.begin(), block.end()));
     }
 #ifndef _WIN32
     const Outcome piped = shell("cat s.raw | \"$VORNIK\" - - 400 14 9 1");

@@ -56,14 +56,14 @@ Bytes general_samples(const WavLayout& layout, const Bytes& frames) {
 // convert_frames over the bytes in one call, or in pieces of 1 to 7 bytes
 // that split samples and frames between calls.
 Bytes converted(const WavLayout& layout, const Bytes& frames, bool in_pieces) {
-  reset_frames();
+  FrameState state;
   Bytes out(frames.size() / layout.block_align + 1);
   std::size_t done = 0;
   std::minstd_rand gen(7);
   for (std::size_t at = 0; at < frames.size();) {
     const std::size_t take = in_pieces ? std::min<std::size_t>(1 + gen() % 7, frames.size() - at)
                                        : frames.size() - at;
-    done += convert_frames(layout, frames.data() + at, take, out.data() + done);
+    done += convert_frames(layout, state, frames.data() + at, take, out.data() + done);
     at += take;
   }
   out.resize(done);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ends.h"
+#include "app/run_engine.h"
 #include "app/source.h"
 #include "core/formats/source_format.h"
 #include "core/io/sample_io.h"
@@ -10,14 +11,13 @@
 #include "wav_files.h"
 
 std::string layer_samples(const std::string& path) {
-  reset_sample_io();
-  reset_source_format();
-  use_sample_ends(descriptor_ends());
+  Engine& engine = run_engine();
+  engine.start_run(descriptor_ends());
   if (!take_arguments(path.c_str(), "unused.raw")) return "cannot name";
   if (!open_source(path.c_str())) return "refused";
   std::string out;
   std::uint8_t buf[4096];
-  while (const std::size_t got = read_samples(buf, sizeof buf)) {
+  while (const std::size_t got = engine.source.read_samples(buf, sizeof buf)) {
     out.append(reinterpret_cast<const char*>(buf), got);
   }
   close_descriptor(source_fd);

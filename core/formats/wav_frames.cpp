@@ -6,14 +6,6 @@
 
 namespace {
 
-// A frame in progress between two calls: the mix of its whole samples so
-// far, how many of its channels they are, and the bytes of a sample not yet
-// whole.
-double frame_mix = 0.0;
-std::uint32_t frame_channels = 0;
-std::uint8_t partial[8] = {};
-std::size_t partial_bytes = 0;
-
 constexpr double WIDE_SCALE = 2147483648.0;  // 2^31: full scale of a float sample
 constexpr std::int32_t WIDE_MAX = 2147483647;
 constexpr std::int32_t WIDE_MIN = -WIDE_MAX - 1;
@@ -80,7 +72,7 @@ void general_frames(const std::uint8_t* from, std::size_t frames, std::uint16_t 
   // that the frames' additions, each in its own channel order, run side by
   // side rather than one after another.
   constexpr std::size_t MIX_FRAMES = 256;
-  static double mixes[MIX_FRAMES];
+  double mixes[MIX_FRAMES];
   const double scale = mix_scale(channels);
   const std::size_t frame_bytes = channels * width;
   for (std::size_t first = 0; first < frames; first += MIX_FRAMES) {
@@ -251,21 +243,22 @@ void convert_whole_frames(const WavLayout& layout, const std::uint8_t* from, std
 
 // Takes bytes into the frame in progress, up to the end of one sample; a
 // frame made whole becomes one sample at `to`.
-void take_into_frame(const WavLayout& layout, const std::uint8_t*& from, std::size_t& count,
-                     std::uint8_t*& to) {
+void take_into_frame(const WavLayout& layout, FrameState& state, const std::uint8_t*& from,
+                     std::size_t& count, std::uint8_t*& to) {
   const std::size_t width = layout.bits / 8u;
-  const std::size_t take = std::min(count, width - partial_bytes);
-  std::memcpy(partial + partial_bytes, from, take);
-  partial_bytes += take;
+  const std::size_t take = std::min(count, width - state.partial_bytes);
+  std::memcpy(state.partial + state.partial_bytes, from, take);
+  state.partial_bytes += take;
   from += take;
   count -= take;
-  if (partial_bytes < width) return;
-  partial_bytes = 0;
-  frame_mix = add_to_mix(frame_mix, wide_sample(layout, partial), mix_scale(layout.channels));
-  if (++frame_channels == layout.channels) {
-    *to++ = static_cast<std::uint8_t>(mixed_sample(frame_mix));
-    frame_mix = 0.0;
-    frame_channels = 0;
+  if (state.partial_bytes < width) return;
+  state.partial_bytes = 0;
+  state.frame_mix = add_to_mix(state.frame_mix, wide_sample(layout, state.partial),
+                               mix_scale(layout.channels));
+  if (++state.frame_channels == layout.channels) {
+    *to++ = static_cast<std::uint8_t>(mixed_sample(state.frame_mix));
+    state.frame_mix = 0.0;
+    state.frame_channels = 0;
   }
 }
 
@@ -292,23 +285,17 @@ std::int8_t mixed_sample(double mix) {
   return static_cast<std::int8_t>(narrow(static_cast<std::int32_t>(clipped)));
 }
 
-std::size_t convert_frames(const WavLayout& layout, const std::uint8_t* from, std::size_t count,
-                           std::uint8_t* to) {
+std::size_t convert_frames(const WavLayout& layout, FrameState& state, const std::uint8_t* from,
+                           std::size_t count, std::uint8_t* to) {
   std::uint8_t* const start = to;
-  while (count > 0 && (partial_bytes > 0 || frame_channels > 0)) {
-    take_into_frame(layout, from, count, to);
+  while (count > 0 && (state.partial_bytes > 0 || state.frame_channels > 0)) {
+    take_into_frame(layout, state, from, count, to);
   }
   const std::size_t frames = count / layout.block_align;
   convert_whole_frames(layout, from, frames, to);
   to += frames;
   from += frames * layout.block_align;
   count -= frames * layout.block_align;
-  while (count > 0) take_into_frame(layout, from, count, to);
+  while (count > 0) take_into_frame(layout, state, from, count, to);
   return static_cast<std::size_t>(to - start);
-}
-
-void reset_frames() {
-  frame_mix = 0.0;
-  frame_channels = 0;
-  partial_bytes = 0;
 }

@@ -28,11 +28,18 @@ double mix_scale(std::uint16_t channels);
 double add_to_mix(double mix, std::int32_t wide, double scale);
 std::int8_t mixed_sample(double mix);
 
+// A frame in progress between two calls of convert_frames: the mix of its
+// whole samples so far, how many of its channels they are, and the bytes of
+// a sample not yet whole. A new source starts from FrameState{}.
+struct FrameState {
+  double frame_mix = 0.0;
+  std::uint32_t frame_channels = 0;
+  std::uint8_t partial[8] = {};
+  std::size_t partial_bytes = 0;
+};
+
 // Turns `count` bytes of frames into samples at `to`, one per whole frame,
 // and returns how many it wrote. A frame may be split between two calls:
-// its first part is kept in frame_state until the rest comes.
-std::size_t convert_frames(const WavLayout& layout, const std::uint8_t* from, std::size_t count,
-                           std::uint8_t* to);
-
-// Forgets a frame in progress, for a new source.
-void reset_frames();
+// its first part is kept in `state` until the rest comes.
+std::size_t convert_frames(const WavLayout& layout, FrameState& state, const std::uint8_t* from,
+                           std::size_t count, std::uint8_t* to);

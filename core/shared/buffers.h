@@ -1,5 +1,6 @@
-// The buffers, constants and settings that every stage of the command shares.
-// All of it is static and lives for the whole run; stages act on it in place.
+// The constants, buffer types and settings every stage shares. The buffers
+// themselves belong to an engine (core/engine/engine.h): each stage is handed
+// the ones it works on.
 #pragma once
 
 #include <array>
@@ -31,33 +32,21 @@ inline constexpr std::size_t FADE_SPAN = 200;
 // blocks of raw samples, packed and made in the I/O buffers themselves, with
 // it left as if they had passed through it), and the bursts are built in its
 // first BURST_BYTES bytes. Bytes are samples in two's complement.
-extern std::array<std::uint8_t, BLOCK_BYTES> xfer_buf;
+using XferBuf = std::array<std::uint8_t, BLOCK_BYTES>;
 
 // A block as two channels: the block's first half in the real parts (even
 // indices), its second half in the imaginary parts (odd indices); between
-// the two transforms, the block's spectrum.
-// Aligned to a cache line for the vector stages.
-alignas(64) extern std::array<float, WORK_LEN> work_buf;
+// the two transforms, the block's spectrum. Its owner aligns it to a cache
+// line for the vector stages.
+using WorkBuf = std::array<float, WORK_LEN>;
 
-// Falling logistic curve, built at the start of every run, before any file is
-// opened, and only read after that; every run builds the same values.
-extern std::array<float, FADE_LEN> fade_table;
-
-// Settings, parsed and clamped once from the command line, read-only after.
-extern std::int16_t cutoff;     // 100..1000, held but read by no stage
-extern std::int16_t resonance;  // 1..64, held but read by no stage
-extern std::int16_t distort;    // 1..32, the level every block's peak is set to
-extern std::int16_t click;      // nonzero: the bursts hold noise
-extern std::uint16_t dest_bits;  // 8 or 16: a WAV destination's bits per sample
-// 0: off. Else a block whose source peak (the largest magnitude of its own
-// signed 8-bit source samples, before any stage) is below it comes out as
-// silence; 1..128 (gate.h turns a level in dBFS into it).
-extern std::uint8_t gate_peak;
+// Falling logistic curve, built once per process and only read after that.
+using FadeTable = std::array<float, FADE_LEN>;
 
 // One run's settings as a front end takes them, each member's initialiser
-// being the default: the command's two-name form and any other caller use
-// these, so both give the same bytes for the same source. use_settings
-// (core/stages/settings.h) puts them into the globals above.
+// being the default: the command's two-name form, the library and every
+// other caller start from these, so all give the same bytes for the same
+// source.
 struct Settings {
   std::int16_t cutoff = 400;    // 100..1000
   std::int16_t resonance = 14;  // 1..64
@@ -66,4 +55,19 @@ struct Settings {
   std::uint16_t bits = 8;       // 8 or 16, for a WAV destination
   bool gate = false;            // whether blocks quieter than gate_db are silenced
   std::int16_t gate_db = -40;   // GATE_LOWEST_DB..GATE_HIGHEST_DB, read only with gate
+};
+
+// The settings in force, as the stages and the destination's format read
+// them: set from Settings when a run starts (use_settings), or by the
+// six-argument form's parser, and changed only between blocks.
+struct RunSettings {
+  std::int16_t cutoff = 100;     // 100..1000, held but read by no stage
+  std::int16_t resonance = 1;    // 1..64, held but read by no stage
+  std::int16_t distort = 1;      // 1..32, the level every block's peak is set to
+  std::int16_t click = 0;        // nonzero: the bursts hold noise
+  std::uint16_t dest_bits = 8;   // 8 or 16: a WAV destination's bits per sample
+  // 0: off. Else a block whose source peak (the largest magnitude of its own
+  // signed 8-bit source samples, before any stage) is below it comes out as
+  // silence; 1..128 (gate.h turns a level in dBFS into it).
+  std::uint8_t gate_peak = 0;
 };

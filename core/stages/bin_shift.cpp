@@ -19,7 +19,7 @@ constexpr std::size_t SHIFT_FLOATS = 10;
 // written yet, and each upper move one no upper move has; neither half reads
 // what the other writes, and index 2048, which both write, ends with the
 // upper half's value, written second in the walk.
-void shift_spectrum() {
+void shift_spectrum(WorkBuf& work_buf) {
   float* v = work_buf.data();
   std::memmove(v + SHIFT_FLOATS + 1, v + 1, (POINTS - SHIFT_FLOATS) * sizeof(float));
   std::memmove(v + POINTS, v + POINTS + SHIFT_FLOATS, (POINTS - SHIFT_FLOATS) * sizeof(float));
@@ -27,8 +27,8 @@ void shift_spectrum() {
   std::memset(v + WORK_LEN - (SHIFT_FLOATS - 1), 0, (SHIFT_FLOATS - 1) * sizeof(float));
 }
 
-void spectral_stage() {
-  transform(+1);
-  shift_spectrum();
-  transform(-1);
+void spectral_stage(const PathStages& stages, WorkBuf& work_buf) {
+  transform(stages, work_buf, +1);
+  shift_spectrum(work_buf);
+  transform(stages, work_buf, -1);
 }

@@ -2,9 +2,12 @@
 // block in work_buf move up by five transform bins.
 #pragma once
 
+#include "core/shared/buffers.h"
+#include "core/vector/vector_stages.h"
+
 // transform(+1), shift_spectrum(), transform(-1). Leaves work_buf in time
 // order, scaled by 2048 (levelling removes the scale).
-void spectral_stage();
+void spectral_stage(const PathStages& stages, WorkBuf& work_buf);
 
 // Works on the spectrum in work_buf, in float indices (10 floats = 5 bins):
 // for s = 2048 down to 11, work_buf[s] <- work_buf[s - 10], then
@@ -13,4 +16,4 @@ void spectral_stage();
 // (indices 10 and 4086) are copied on to 20 and 4076 and also stay where
 // they are; index 2048 ends with the old value of 2058; the old values at 0
 // and at 2038..2057 are dropped.
-void shift_spectrum();
+void shift_spectrum(WorkBuf& work_buf);

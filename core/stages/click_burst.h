@@ -3,15 +3,17 @@
 
 #include <cstdint>
 
-// State of the noise generator: 1 when a run starts, advanced only by
+#include "core/shared/buffers.h"
+
+// The noise generator's state when a run starts. It is advanced only by
 // next_random, so the trailing burst continues the leading one's sequence.
-extern std::uint32_t rand_state;
+inline constexpr std::uint32_t FIRST_RAND_STATE = 1;
 
-// Linear congruential step; returns a value 0..32767.
-int next_random();
+// Linear congruential step of `rand_state`; returns a value 0..32767.
+int next_random(std::uint32_t& rand_state);
 
-// With click on, fills xfer_buf[0..1499] with noise, each value v = draw mod
-// 255 (bytes 0..254, never 0xFF) held for two samples. Then writes
-// xfer_buf[0..1499] to the destination, click on or off: with click off that
-// is whatever the buffer already holds.
-void write_burst();
+// With click on (nonzero), fills xfer_buf[0..1499] with noise, each value
+// v = draw mod 255 (bytes 0..254, never 0xFF) held for two samples. With
+// click off it leaves them as they are: the segment is then whatever the
+// buffer already holds. The caller writes the segment.
+void make_burst(XferBuf& xfer_buf, std::int16_t click, std::uint32_t& rand_state);

@@ -50,36 +50,26 @@ WideUnits wide_units() {
 }
 #endif
 
-// The one table of the paths' stages; nullptr for a path this build lacks.
-const PathStages* stages_of(CpuPath path) {
+}  // namespace
+
+const PathStages& stages_of(CpuPath path) {
   switch (path) {
-    case CpuPath::scalar:
-      return &scalar_stages;
 #ifdef VORNIK_X86_PATHS
     case CpuPath::sse2:
-      return &sse2_stages;
+      return sse2_stages;
     case CpuPath::avx2:
-      return &avx2_stages;
+      return avx2_stages;
     case CpuPath::avx512:
-      return &avx512_stages;
+      return avx512_stages;
 #endif
 #ifdef VORNIK_NEON_PATH
     case CpuPath::neon:
-      return &neon_stages;
+      return neon_stages;
 #endif
     default:
-      return nullptr;
+      return scalar_stages;
   }
 }
-
-// Scalar until the choice below runs: a stage called while the program's
-// statics are still being set up gets the plain loops.
-CpuPath active_path = CpuPath::scalar;
-const PathStages* active_stages = &scalar_stages;
-
-[[maybe_unused]] const bool chosen = (use_cpu_path(best_cpu_path()), true);
-
-}  // namespace
 
 const char* cpu_path_name(CpuPath path) {
   switch (path) {
@@ -117,18 +107,18 @@ bool cpu_can_run(CpuPath path) {
   }
 }
 
-CpuPath best_cpu_path() {
+namespace {
+
+CpuPath find_best_cpu_path() {
   for (const CpuPath path : {CpuPath::avx512, CpuPath::avx2, CpuPath::sse2, CpuPath::neon}) {
     if (cpu_can_run(path)) return path;
   }
   return CpuPath::scalar;
 }
 
-CpuPath cpu_path() { return active_path; }
+}  // namespace
 
-void use_cpu_path(CpuPath path) {
-  active_path = path;
-  active_stages = stages_of(path);
+CpuPath best_cpu_path() {
+  static const CpuPath best = find_best_cpu_path();
+  return best;
 }
-
-const PathStages& path_stages() { return *active_stages; }

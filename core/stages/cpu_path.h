@@ -1,6 +1,6 @@
 // Which code the hot stages run: their plain scalar loops or a vector version
-// of them (core/vector/). Chosen once when the program starts; every path
-// gives the same bytes.
+// of them (core/vector/). Every path gives the same bytes; an engine runs the
+// best one this processor has unless its caller names another.
 #pragma once
 
 #include "core/vector/vector_stages.h"
@@ -20,15 +20,8 @@ bool cpu_can_run(CpuPath path);
 // The fastest path that cpu_can_run: AVX-512 or else AVX2 where the processor
 // and the system support it, SSE2 on every other x86-64 processor, NEON on
 // every ARM64 one (it is part of the architecture), scalar elsewhere and in a
-// VORNIK_SCALAR build.
+// VORNIK_SCALAR build. The processor is asked once per process.
 CpuPath best_cpu_path();
 
-// The path the stages run; best_cpu_path() until use_cpu_path changes it.
-CpuPath cpu_path();
-
-// Forces a path, for tests and benchmarks. `path` must be one cpu_can_run.
-void use_cpu_path(CpuPath path);
-
-// The table of the path that runs, chosen once when the program starts and
-// again only by use_cpu_path.
-const PathStages& path_stages();
+// The stage table of `path`, which must be one cpu_can_run.
+const PathStages& stages_of(CpuPath path);

@@ -1,32 +1,29 @@
-// Block framing: carries the source through the stages and into the
-// destination.
+// Block framing: one block of samples through the stages and back into
+// samples, with the code path, buffer and settings it is handed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-// Reads the source to its end in blocks of 4096 bytes. Each block is packed
-// into work_buf as two channels (its first half in the real parts, its second
-// half in the imaginary parts), run through spectral_stage and level_and_fade,
-// converted back with to_sample and written in the layout it was read in.
-//
-// The r < 4096 bytes after the last full block make one final pass: channel A
-// is their first ceil(r/2) bytes, channel B the next floor(r/2), the rest of
-// work_buf is 0, and exactly r bytes are written. xfer_buf beyond r keeps
-// what the previous pass left there.
-//
-// With the gate on (gate_peak), a block or final piece whose own source
-// samples, as read, all lie below gate_peak in magnitude skips the stages
-// and is written as that many zero samples.
-//
-// A full block of raw samples is packed straight from the read buffer where
-// it lies whole there, and made straight in the write buffer where a raw
-// destination has room for it, saving two copies; either way xfer_buf ends
-// holding the last pass's output, as if every block had passed through it.
-void process_blocks();
+#include "core/shared/buffers.h"
+#include "core/vector/vector_stages.h"
 
-// One full block in xfer_buf through the stages, as process_blocks runs it:
-// pack, spectral_stage, level_and_fade, unpack. No reading or writing.
-void process_full_block();
+// A full block of 4096 samples from `in` into `out` (the same bytes or
+// apart): packed into work_buf as two channels (its first half in the real
+// parts, its second half in the imaginary parts), run through
+// spectral_stage and level_and_fade, converted back with to_sample and
+// written in the layout it was read in. With the gate on (gate_peak), a
+// block whose own samples all lie below gate_peak in magnitude skips the
+// stages and comes out as 4096 zero samples.
+void process_full_block(const PathStages& stages, WorkBuf& work_buf,
+                        const RunSettings& settings, const std::uint8_t* in, std::uint8_t* out);
+
+// The r = `count` < 4096 samples after the last full block, in place: channel
+// A is their first ceil(r/2), channel B the next floor(r/2), the rest of
+// work_buf is 0, and exactly r samples come out, with the plain loops. The
+// gate applies as to a full block.
+void process_final_piece(const PathStages& stages, WorkBuf& work_buf,
+                         const RunSettings& settings, std::uint8_t* samples, std::size_t count);
 
 // One processed value as an output sample: times 256, truncated toward zero,
 // clamped to -127..127 (never -128).

@@ -13,5 +13,9 @@
 
 #include <cstdint>
 
-// direction is +1 (forward, as the spectral stage uses it) or -1 (inverse).
-void transform(std::int16_t direction);
+#include "core/shared/buffers.h"
+#include "core/vector/vector_stages.h"
+
+// direction is +1 (forward, as the spectral stage uses it) or -1 (inverse);
+// `stages` is the code path that runs it.
+void transform(const PathStages& stages, WorkBuf& work_buf, std::int16_t direction);

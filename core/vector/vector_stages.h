@@ -21,6 +21,8 @@
 
 #include <cstdint>
 
+#include "core/shared/buffers.h"
+
 // The vector paths a build has: none in a VORNIK_SCALAR build; SSE2, AVX2 and
 // AVX-512 on x86-64; NEON on little-endian ARM64.
 #if !defined(VORNIK_SCALAR) && defined(__x86_64__)
@@ -40,11 +42,11 @@ enum class CpuPath { scalar, sse2, avx2, avx512, neon };
 // path whose code the table holds.
 struct PathStages {
   CpuPath path;
-  void (*transform)(std::int16_t direction);
-  float (*block_peak)();
-  void (*divide_block)(float divisor);
-  void (*pack_block)(const std::uint8_t* samples);
-  void (*unpack_block)(std::uint8_t* samples);
+  void (*transform)(WorkBuf& work_buf, std::int16_t direction);
+  float (*block_peak)(const WorkBuf& work_buf);
+  void (*divide_block)(WorkBuf& work_buf, float divisor);
+  void (*pack_block)(const std::uint8_t* samples, WorkBuf& work_buf);
+  void (*unpack_block)(const WorkBuf& work_buf, std::uint8_t* samples);
 };
 
 #ifdef VORNIK_X86_PATHS
