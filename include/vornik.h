@@ -16,7 +16,8 @@
  * number of them may run at once, each on its own thread. One engine used
  * from two threads at once is the caller's fault, as it is for a FILE.
  * No call allocates but vornik_engine_new; none makes a system call or
- * takes a lock after the first vornik_engine_new has returned.
+ * takes a lock after the first vornik_engine_new has returned (which builds
+ * the tables every engine shares, once per process).
  *
  * C99; usable from C++ and from any language's foreign function interface
  * (every argument is a pointer, an int or a size_t).
@@ -75,7 +76,8 @@ VORNIK_API void vornik_settings_default(vornik_settings *s);
 
 /* A new engine at the start of a stream, with `s` in force. On success
  * *engine is the engine, which vornik_engine_free releases; on failure it
- * is NULL. About 30 KiB, allocated here once. */
+ * is NULL. About 220 KiB, allocated here once (it also holds the buffers
+ * the command reads and writes files through). */
 VORNIK_API int vornik_engine_new(const vornik_settings *s, vornik_engine **engine);
 
 /* Puts `s` in force from the next block on (and, for click, from the next
@@ -95,11 +97,12 @@ VORNIK_API int vornik_engine_reset(vornik_engine *e);
  * == NULL, until *out_done is 0. in_len is then not read. Input after the
  * end is VORNIK_E_STATE (vornik_engine_reset starts a new stream).
  *
- * Output not given for lack of room is held, and the engine takes no input
- * until it has been given; a call with out_len >= VORNIK_OUTPUT_ROOM(in_len)
- * always takes all of `in`. A call with out_len 0 takes input only as long
- * as that makes no output. out may be NULL when out_len is 0, in when
- * in_len is 0. `in` and `out` must not overlap. */
+ * Output not given for lack of room is held, and the engine takes no more
+ * input until it has been given: a call with out_len >=
+ * VORNIK_OUTPUT_ROOM(in_len) always takes all of `in` and gives all the
+ * output that is ready, and a caller that gives less room calls again until
+ * *in_used has reached in_len. out may be NULL when out_len is 0. `in` and
+ * `out` must not overlap (VORNIK_E_ARGUMENT). */
 VORNIK_API int vornik_process(vornik_engine *e, const int8_t *in, size_t in_len,
                               size_t *in_used, int8_t *out, size_t out_len,
                               size_t *out_done);

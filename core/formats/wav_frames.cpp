@@ -268,6 +268,10 @@ std::int32_t wide_sample(const WavLayout& layout, const std::uint8_t* bytes) {
   return code_of(layout).sample(bytes);
 }
 
+std::int8_t float_sample(float value) {
+  return static_cast<std::int8_t>(narrow(from_float32(value)));
+}
+
 double mix_scale(std::uint16_t channels) { return 1.0 / static_cast<double>(channels); }
 
 double add_to_mix(double mix, std::int32_t wide, double scale) {

@@ -28,6 +28,10 @@ double mix_scale(std::uint16_t channels);
 double add_to_mix(double mix, std::int32_t wide, double scale);
 std::int8_t mixed_sample(double mix);
 
+// The signed 8-bit sample a mono 32-bit float WAV's sample `value` gives:
+// for a caller whose samples are floats already.
+std::int8_t float_sample(float value);
+
 // A frame in progress between two calls of convert_frames: the mix of its
 // whole samples so far, how many of its channels they are, and the bytes of
 // a sample not yet whole. A new source starts from FrameState{}.
