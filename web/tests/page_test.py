@@ -183,6 +183,8 @@ class Page(unittest.TestCase):
         shutil.copyfile(SPEECH, cls.sources / "speech.wav")
         with open(cls.sources / "huge.raw", "wb") as huge:
             huge.truncate(MAX_SOURCE_BYTES + 1)
+        with open(cls.sources / "largest.raw", "wb") as largest:
+            largest.truncate(MAX_SOURCE_BYTES)
         cls.server = LoggedServer()
         cls.driver = start_browser(str(cls.scratch / "profile"), str(cls.downloads))
 
@@ -487,6 +489,10 @@ class Page(unittest.TestCase):
                 self.assertEqual(self.element("source-facts").text, "")
 
     def test_source_over_the_limit_is_refused_and_the_page_goes_on(self):
+        # The limit itself is taken: its run starts (and ends with the next file).
+        self.pick("largest.raw")
+        self.wait_for(lambda d: self.state()[0] not in ("idle", "reading"), "the run of largest.raw")
+        self.assertEqual(self.state()[0], "working", self.state()[2])
         before = self.jobs()
         self.pick("huge.raw")
         self.assertEqual(self.wait_for_end(before, "the refusal of a large source"), "refused")
