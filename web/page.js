@@ -61,15 +61,17 @@ function refusalInWords(message) {
   const converts = reason.endsWith("; convert it to a 16-bit PCM WAV first");
   const container = /^(an? ([A-Za-z0-9-]+)) file\b[^;]*, not a WAV or raw samples/.exec(reason);
   if (container) {
-    const extension = container[2].toLowerCase().replace(/-/g, "");
+    // RIFX and RF64 are kinds of WAV, which sox knows by the name .wav.
+    const extension = /^[^;]*\(an? [^)]*WAV/.test(reason) ? "wav"
+      : container[2].toLowerCase().replace(/-/g, "");
     return `This file is ${container[1]}. Convert it to WAV first, e.g. with ` +
       `sox in.${extension} out.wav.`;
   }
-  const named = /^its name says (an? .*?) file, but it is no WAV/.exec(reason);
+  const named = /^its name says (an? ([A-Za-z0-9-]+)) file, but it is no WAV/.exec(reason);
   if (named) {
-    return `This file's name says it is ${named[1]} file, but it holds something else. If it ` +
-      "holds raw samples, give it a name such as voice.raw; if it is audio of another format, " +
-      "convert it to WAV first.";
+    const extension = named[2].toLowerCase().replace(/-/g, "");
+    return `This file's name says it is ${named[1]}. Convert it to WAV first, e.g. with ` +
+      `sox in.${extension} out.wav; if it holds raw samples, give it a name such as voice.raw.`;
   }
   if (reason.startsWith("it has no RIFF/WAVE header")) {
     return "This file's name ends in .wav, but it is not a WAV. If it holds raw samples, give it " +

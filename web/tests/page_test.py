@@ -181,6 +181,8 @@ class Page(unittest.TestCase):
             "<4sI4s4sIHHIIHH4sI", b"RIFF", 36 + len(alaw), b"WAVE", b"fmt ", 16, 6, 1, 8000, 8000,
             1, 8, b"data", len(alaw)) + alaw)
         shutil.copyfile(SPEECH, cls.sources / "speech.wav")
+        shutil.copyfile(SPEECH, cls.sources / "speech.mp3")
+        (cls.sources / "rifx.wav").write_bytes(b"RIFX\0\0\0\x24WAVEfmt " + bytes(40))
         with open(cls.sources / "huge.raw", "wb") as huge:
             huge.truncate(MAX_SOURCE_BYTES + 1)
         with open(cls.sources / "largest.raw", "wb") as largest:
@@ -465,7 +467,14 @@ class Page(unittest.TestCase):
              "convert it to a 16-bit PCM WAV first"),
             ("voice.mp3", "This file is an MP3. Convert it to WAV first, e.g. with "
              "sox in.mp3 out.wav.", None),
-            ("alaw.wav", "This WAV file cannot be read: ", None),
+            ("speech.mp3", "This file's name says it is an MP3. Convert it to WAV first, e.g. "
+             "with sox in.mp3 out.wav; if it holds raw samples, give it a name such as "
+             "voice.raw.", None),
+            ("alaw.wav", "This WAV file cannot be read: it holds A-law samples, which vornik "
+             "does not read. Convert it to a 16-bit PCM WAV first, e.g. with sox in.wav "
+             "-e signed-integer -b 16 out.wav.", None),
+            ("rifx.wav", "This file is a RIFX. Convert it to WAV first, e.g. with "
+             "sox in.wav out.wav.", None),
             ("speech.wav", "This file's name ends in .wav, but it is not a WAV. If it holds raw "
              "samples, give it a name that does not end in .wav, such as voice.raw.", None),
         ]
@@ -475,10 +484,7 @@ class Page(unittest.TestCase):
                 before = self.jobs()
                 self.pick(name)
                 self.assertEqual(self.wait_for_end(before, "the refusal of " + name), "refused")
-                status = self.element("status").text
-                self.assertTrue(status.startswith(words), status)
-                self.assertNotIn("status", status)
-                self.assertNotIn("255", status)
+                self.assertEqual(self.element("status").text, words)
                 if message:
                     self.assertEqual(self.element("messages").text, message)
                 self.assertNotEqual(self.element("messages").text, "")
