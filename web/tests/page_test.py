@@ -554,12 +554,14 @@ class Offline(unittest.TestCase):
             server.stop()
             server = None
             driver.refresh()
-            WebDriverWait(driver, WAIT_SECONDS).until(
-                lambda d: d.find_element(By.ID, "distort").is_displayed())
+            self.assertEqual(driver.title, "Vornik in the browser", "the page did not open offline")
             shutil.copyfile(SPEECH, scratch / "speech.raw")
             driver.find_element(By.ID, "source-file").send_keys(str(scratch / "speech.raw"))
+            status = driver.find_element(By.ID, "status")
+            WebDriverWait(driver, WAIT_SECONDS).until(
+                lambda d: status.get_attribute("data-state") in ENDED)
+            self.assertEqual(status.get_attribute("data-state"), "done", status.text)
             link = driver.find_element(By.ID, "download")
-            WebDriverWait(driver, WAIT_SECONDS).until(lambda d: link.is_displayed())
             link.click()
             target = scratch / "speech-vornik.wav"
             WebDriverWait(driver, WAIT_SECONDS).until(lambda d: target.exists() and not any(
