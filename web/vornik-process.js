@@ -63,7 +63,8 @@
   const STATUS_USAGE = 1;
   const STATUS_FAILED = 255;
   const FOLDER = "/vornik";
-  // The settings a call takes, each as the command's option of that name.
+  // What a call takes: the source's name, the command's four options and a
+  // progress report.
   const SETTINGS = ["name", "distort", "click", "gate", "bits", "onProgress"];
 
   let compiled = null;
