@@ -140,6 +140,27 @@ COUNT_RUNS = """
     };
     const terminate = Worker.prototype.terminate;
     Worker.prototype.terminate = function () { stopped += 1; return terminate.call(this); };"""
+HOLD_RESULTS = """
+    window.heldResults = [];
+    window.holdingResults = true;
+    const property = Object.getOwnPropertyDescriptor(Worker.prototype, "onmessage");
+    Object.defineProperty(Worker.prototype, "onmessage", {
+      configurable: true,
+      get() { return property.get.call(this); },
+      set(handler) {
+        property.set.call(this, (event) => {
+          if (holdingResults && event.data.progress === undefined) {
+            heldResults.push(() => handler(event));
+          } else {
+            handler(event);
+          }
+        });
+      },
+    });
+    window.releaseResults = () => {
+      holdingResults = false;
+      heldResults.splice(0).forEach((deliver) => deliver());
+    };"""
 KEEP_BLOBS = """
     window.blobs = new Map();
     const make = URL.createObjectURL;
@@ -439,17 +460,21 @@ class Page(unittest.TestCase):
                              native_result(SPEECH, "speech.raw", 5), "distort 5")
 
     def test_newest_setting_wins_and_the_run_under_way_ends(self):
+        # The page hears of the first run's end only when the test lets it, so
+        # that run is under way when the setting moves.
+        self.driver.execute_script(HOLD_RESULTS + COUNT_RUNS)
         self.pick("long.raw")
-        progress = self.element("progress")
-        self.wait_for(lambda d: progress.is_displayed() and
-                      0 < float(progress.get_attribute("value")) < 1, "a run under way")
-        self.driver.execute_script(COUNT_RUNS)
-        # New settings while that run goes on: it ends at once, and only the
-        # last one's result counts.
+        self.wait_for(lambda d: d.execute_script("return heldResults.length === 1"),
+                      "the end of the first run")
+        self.assertEqual(self.state()[0], "working")
+        # New settings while that run goes on: it ends at once, its result is
+        # dropped when it comes, and only the last setting's result counts.
         slider = self.element("distort")
         slider.send_keys(Keys.ARROW_LEFT)
         self.assertEqual(self.driver.execute_script("return stopped"), 1)
         before = self.jobs()
+        self.driver.execute_script("releaseResults()")
+        self.assertFalse(self.element("download").is_displayed(), "the old run's result is shown")
         for key in (Keys.ARROW_LEFT,) * 4:
             slider.send_keys(key)
         self.assertEqual(slider.get_attribute("value"), "4")
