@@ -5,12 +5,11 @@
 
 #include "app/diagnostics.h"
 #include "app/ends.h"
+#include "app/exit_status.h"
 #include "app/run.h"
 #include "system/files.h"
 
 namespace {
-
-constexpr int STATUS_FAILED = 255;
 
 // The first source that a result would overwrite, as the path names it
 // now, or nullptr. Each run checks its own source again as it opens it.

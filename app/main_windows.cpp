@@ -8,15 +8,10 @@
 #include <vector>
 
 #include "app/diagnostics.h"
+#include "app/exit_status.h"
 #include "app/options.h"
 #include "app/run.h"
 #include "system/utf16_windows.h"
-
-namespace {
-
-constexpr int STATUS_FAILED = 255;
-
-}  // namespace
 
 int wmain(int argc, wchar_t* argv[]) {
   std::vector<std::string> args(static_cast<std::size_t>(argc));

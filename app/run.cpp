@@ -9,6 +9,7 @@
 #include "app/destination.h"
 #include "app/diagnostics.h"
 #include "app/ends.h"
+#include "app/exit_status.h"
 #include "app/folder_run.h"
 #include "app/help_text.h"
 #include "app/options.h"
@@ -19,9 +20,6 @@
 #include "system/standard_streams.h"
 
 namespace {
-
-constexpr int STATUS_USAGE = 1;
-constexpr int STATUS_FAILED = 255;
 
 void report_argument_count(int given) {
   report(std::to_string(given) + (given == 1 ? " argument" : " arguments") +

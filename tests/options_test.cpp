@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/diagnostics.h"
@@ -356,7 +358,7 @@ TEST_F(Options, OptionLinesNeverShowTheBanner) {
 TEST_F(Options, HelpAndVersionGoToStandardOutputWithStatusZero) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--help"}, {"@s.raw", "@o.raw", "--help"},
-        {"--help", "--nope"}, {"--distort=4", "--help", "x"}}) {
+        {"--help", "--nope"}, {"--distort=4", "--help", "x"}, {"-h"}, {"@s.raw", "-h", "@o.raw"}}) {
     const Outcome o = run_vornik(words(args));
     EXPECT_EQ(o.status, 0) << args.size();
     EXPECT_EQ(o.errors, "");
@@ -364,8 +366,11 @@ TEST_F(Options, HelpAndVersionGoToStandardOutputWithStatusZero) {
   }
   const std::string help = help_text();
   for (const char* holds :
-       {"vornik SOURCE DEST [OPTION]...", "vornik SOURCE DEST CUTOFF RESONANCE DISTORT CLICK",
-        "--distort=N", "--click=on|off", "--bits=8|16", "--gate=DB", "--help", "--version",
+       {"vornik [OPTION]... SOURCE DEST\n", "vornik [OPTION]... SOURCE... FOLDER\n",
+        "vornik [OPTION]... -t FOLDER SOURCE...\n",
+        "vornik SOURCE DEST CUTOFF RESONANCE DISTORT CLICK\n", "-d, --distort=N",
+        "--click=on|off", "-b, --bits=8|16", "-g, --gate=DB", "--type=wav|raw",
+        "-t, --target-directory=FOLDER", "-h, --help", "-V, --version", ".wav or .wave",
         "WAV", "5/2048", "19.5 Hz", "107.7 Hz", "  vornik voice.wav robot.wav\n"}) {
     EXPECT_NE(help.find(holds), std::string::npos) << holds;
   }
@@ -373,7 +378,7 @@ TEST_F(Options, HelpAndVersionGoToStandardOutputWithStatusZero) {
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
 
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--version"}, {"@s.raw", "--version", "@o.raw"}}) {
+       {std::vector<std::string>{"--version"}, {"@s.raw", "--version", "@o.raw"}, {"-V"}}) {
     const Outcome o = run_vornik(words(args));
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.errors, "");
@@ -383,6 +388,50 @@ TEST_F(Options, HelpAndVersionGoToStandardOutputWithStatusZero) {
                             "licence.\n");
   }
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"s.raw"});
+}
+
+// The numbers the help gives are the command's own: each range's ends are
+// taken and the numbers just past them refused, the default is what a run
+// without the option gives, and a failed run ends with the status it names.
+TEST_F(Options, TheHelpsNumbersAreTheCommands) {
+  const std::string help = help_text();
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(help, m, std::regex(R"(clipping, (\d+) to (\d+)\s+\(default (\d+)\))")))
+      << help;
+  const int distort_low = std::stoi(m[1]), distort_high = std::stoi(m[2]);
+  const std::string distort_default = m[3];
+  ASSERT_TRUE(std::regex_search(help, m, std::regex(R"(from (-?\d+) to (-?\d+)\) comes out as silence)")));
+  const int gate_low = std::stoi(m[1]), gate_high = std::stoi(m[2]);
+  ASSERT_TRUE(std::regex_search(help, m, std::regex(R"(written\), (\d+) when a file cannot be read)")));
+  const int failed = std::stoi(m[1]);
+
+  const auto status_of = [&](const std::vector<std::string>& options) {
+    std::vector<std::string> args = options;
+    args.push_back("@s.raw");
+    args.push_back("@o.raw");
+    const Outcome o = run_vornik(words(args));
+    fs::remove(dir / "o.raw");
+    return o.status;
+  };
+  for (const auto& [option, low, high] :
+       {std::tuple{"--distort=", distort_low, distort_high},
+        std::tuple{"--gate=", gate_low, gate_high}}) {
+    SCOPED_TRACE(option);
+    EXPECT_EQ(status_of({option + std::to_string(low)}), 0);
+    EXPECT_EQ(status_of({option + std::to_string(high)}), 0);
+    EXPECT_EQ(status_of({option + std::to_string(low - 1)}), 1);
+    EXPECT_EQ(status_of({option + std::to_string(high + 1)}), 1);
+  }
+  const Outcome plain = run_vornik(words({"@s.raw", "@plain.raw"}));
+  const Outcome given = run_vornik(words({"--distort=" + distort_default, "@s.raw", "@given.raw"}));
+  ASSERT_EQ(plain.status, 0);
+  ASSERT_EQ(given.status, 0);
+  EXPECT_EQ(read_file(dir / "plain.raw"), read_file(dir / "given.raw"));
+  // Any other distort gives other bytes, so the default is not merely in range.
+  const std::string other = distort_default == "4" ? "5" : "4";
+  ASSERT_EQ(run_vornik(words({"-d", other, "@s.raw", "@other.raw"})).status, 0);
+  EXPECT_NE(read_file(dir / "other.raw"), read_file(dir / "plain.raw"));
+  EXPECT_EQ(run_vornik(words({"@missing.raw", "@o.raw"})).status, failed);
 }
 
 // Help that cannot be written is a failure, told on standard error.
