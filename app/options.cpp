@@ -169,6 +169,16 @@ bool looks_like_option(std::string_view word) {
   return word.size() >= 3 && word[0] == '-' && word[1] == '-' && is_letter(word[2]);
 }
 
+// An optional sign and digits, nothing else.
+bool plain_number(std::string_view word) {
+  if (!word.empty() && (word[0] == '-' || word[0] == '+')) word.remove_prefix(1);
+  if (word.empty()) return false;
+  for (const char c : word) {
+    if (!is_digit(c)) return false;
+  }
+  return true;
+}
+
 CommandLine refused(std::string problem) {
   CommandLine line;
   line.kind = CommandLine::Kind::refused;
@@ -361,7 +371,15 @@ CommandLine read_command_line(int argc, const char* const argv[]) {
   }
   const int count = argc - 1;
   CommandLine line;
-  if (count == 6 && !known_option) {
+  // Five sources and a folder are six words too (samples/*.raw samples-vornik/
+  // when there are five samples); read as the six-argument form they would
+  // write the first sample over the second. Six words whose last is a folder
+  // are the original form only where all four settings are numbers.
+  const bool five_into_folder =
+      count == 6 && is_folder(argv[6]) &&
+      !(plain_number(argv[3]) && plain_number(argv[4]) && plain_number(argv[5]) &&
+        plain_number(argv[6]));
+  if (count == 6 && !known_option && !five_into_folder) {
     line.kind = CommandLine::Kind::run;
     line.sources = {argv[1]};
     line.dest = argv[2];

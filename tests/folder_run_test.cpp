@@ -111,6 +111,33 @@ TEST_F(FolderRun, EveryFormGivesEachSourceTheBytesOfARunOfItsOwn) {
   EXPECT_TRUE(same_bytes(read_file(dir / "out" / "a.raw"), alone("in/a.raw", {})));
 }
 
+// Five sources and a folder are six words, as the six-argument form is: they
+// run into the folder, rather than the first source over the second. Six
+// words whose settings are numbers stay the six-argument form, even where
+// the last names a folder.
+TEST_F(FolderRun, FiveSourcesAndAFolderAreNotTheSixArgumentForm) {
+  SKIP_ON_WINDOWS("no POSIX shell to run the command in a folder");
+  for (const char* name : {"d.raw", "e.raw", "f.raw"}) {
+    fs::copy_file(dir / "in" / "a.raw", dir / "in" / name);
+  }
+  const std::string second = read_file(dir / "in" / "deeper" / "b.wav");
+  const Outcome o = run_vornik({at("in/a.raw"), at("in/deeper/b.wav"), at("in/d.raw"),
+                                at("in/e.raw"), at("in/f.raw"), at("out")});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.errors, "");
+  EXPECT_EQ(read_file(dir / "in" / "deeper" / "b.wav"), second);
+  EXPECT_EQ(names_in(dir / "out"),
+            (std::vector<std::string>{"a.raw", "b.wav", "d.raw", "e.raw", "f.raw"}));
+  EXPECT_TRUE(same_bytes(read_file(dir / "out" / "b.wav"), alone("in/deeper/b.wav", {})));
+
+  fs::create_directory(dir / "1");
+  const Outcome six = run_shell("cd " + shell_word(dir.path()) +
+                                " && timeout -k 5 60 \"$VORNIK\" in/a.raw o.raw 400 14 4 1");
+  EXPECT_EQ(six.status, 0) << six.errors;
+  EXPECT_EQ(six.errors, "");
+  EXPECT_TRUE(same_bytes(read_file(dir / "o.raw"), alone("in/a.raw", {"-d4"})));
+}
+
 // A source that fails is told, naming the file, and the sources after it
 // still run; the status is 255 once all were tried.
 TEST_F(FolderRun, AFailedSourceIsToldAndTheOthersStillRun) {
