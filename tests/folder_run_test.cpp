@@ -34,6 +34,16 @@ class FolderRun : public ::testing::Test {
 
   std::string at(const std::string& name) const { return (dir / name).string(); }
 
+  // A result's name as the command makes it: the folder as given, the
+  // system's separator, the source's own name.
+  std::string result(const std::string& name) const {
+#ifdef _WIN32
+    return at("out") + "\\" + name;
+#else
+    return at("out") + "/" + name;
+#endif
+  }
+
   // The bytes of one run of its own, with these options, into a name of
   // the same type.
   std::string alone(const std::string& source, std::vector<std::string> options) {
@@ -177,10 +187,10 @@ TEST_F(FolderRun, WhatWouldOverwriteASourceOrAnotherResultIsRefusedFirst) {
       {"two sources of one name", {at("in/a.raw"), at("in/c blank.raw"), at("in/deeper/a.raw"),
                                    at("out")}, 1,
        "vornik: sources " + ::quoted(at("in/a.raw")) + " and " + ::quoted(at("in/deeper/a.raw")) +
-           " would both be written to " + ::quoted(at("out") + "/a.raw") + "\n" + TRY_HELP},
+           " would both be written to " + ::quoted(result("a.raw")) + "\n" + TRY_HELP},
       {"a source in the folder", {at("in/a.raw"), at("out/a2.raw"), at("out")}, 255,
        "vornik: the result of " + ::quoted(at("out/a2.raw")) + ", " +
-           ::quoted(at("out") + "/a2.raw") + ", would replace the source " +
+           ::quoted(result("a2.raw")) + ", would replace the source " +
            ::quoted(at("out/a2.raw")) + "; nothing written\n"},
       {"standard input", {"-t", at("out"), at("in/a.raw"), "-"}, 1,
        "vornik: source \"-\" is standard input, which has no name to give its result in the "
@@ -193,7 +203,7 @@ TEST_F(FolderRun, WhatWouldOverwriteASourceOrAnotherResultIsRefusedFirst) {
        "vornik: a source is needed for the folder " + ::quoted(at("out")) + "\n" + TRY_HELP},
       {"16 bits for a raw result", {"-b16", at("in/deeper/b.wav"), at("in/a.raw"), at("out")}, 1,
        "vornik: --bits=16 needs a WAV destination (a name ending in .wav or .wave, or "
-       "--type=wav); " + ::quoted(at("out") + "/a.raw") + " gets raw 8-bit samples\n" + TRY_HELP},
+       "--type=wav); " + ::quoted(result("a.raw")) + " gets raw 8-bit samples\n" + TRY_HELP},
   };
 #ifndef _WIN32
   // A result that is a link to another source.
@@ -201,7 +211,7 @@ TEST_F(FolderRun, WhatWouldOverwriteASourceOrAnotherResultIsRefusedFirst) {
   rows.push_back({"a result linked to a source", {at("in/a.raw"), at("in/c blank.raw"),
                                                   at("out")}, 255,
                   "vornik: the result of " + ::quoted(at("in/c blank.raw")) + ", " +
-                      ::quoted(at("out") + "/c blank.raw") + ", would replace the source " +
+                      ::quoted(result("c blank.raw")) + ", would replace the source " +
                       ::quoted(at("in/a.raw")) + "; nothing written\n"});
 #endif
   const std::vector<std::string> before = names_in(dir.path());
