@@ -193,6 +193,13 @@ bool is_folder(const char* name) {
          id.kind == ObjectId::Kind::folder;
 }
 
+// A name that is a regular file now, and no passed descriptor.
+bool is_file(const char* name) {
+  ObjectId id;
+  return descriptor_named(name, 0) < 0 && identify_path(name, id) &&
+         id.kind == ObjectId::Kind::file;
+}
+
 // The source's last name, without separators after it: "" when there is
 // none of its own ("/", "." and "..", which are folders in any case).
 std::string_view last_name(std::string_view path) {
@@ -373,10 +380,12 @@ CommandLine read_command_line(int argc, const char* const argv[]) {
   CommandLine line;
   // Five sources and a folder are six words too (samples/*.raw samples-vornik/
   // when there are five samples); read as the six-argument form they would
-  // write the first sample over the second. Six words whose last is a folder
-  // are the original form only where all four settings are numbers.
+  // write the first sample over the second. So six words whose last is a
+  // folder and whose third to fifth are files, not all four of them numbers,
+  // are five sources into that folder.
   const bool five_into_folder =
-      count == 6 && is_folder(argv[6]) &&
+      count == 6 && is_folder(argv[6]) && is_file(argv[3]) && is_file(argv[4]) &&
+      is_file(argv[5]) &&
       !(plain_number(argv[3]) && plain_number(argv[4]) && plain_number(argv[5]) &&
         plain_number(argv[6]));
   if (count == 6 && !known_option && !five_into_folder) {

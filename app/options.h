@@ -1,7 +1,8 @@
 // The command line in its forms. Six words of which none is a known option
 // and none is "--" are the original form: source, dest and four numbers read
-// forgivingly (arguments.h), unless the last is an existing folder and the
-// four are not all numbers: then they are five sources into that folder. Any other line with a word that starts with "-"
+// forgivingly (arguments.h), unless the last is an existing folder, the
+// third to fifth are files and the four are not all numbers: then they are
+// five sources into that folder. Any other line with a word that starts with "-"
 // and a letter, or with "--", is read strictly: options in the GNU way
 // (--distort=9, --distort 9, -d 9, -d9) anywhere among the names, "--"
 // ending them, and any fault refused before anything is opened. Without an
