@@ -123,8 +123,8 @@ TEST_F(FolderRun, EveryFormGivesEachSourceTheBytesOfARunOfItsOwn) {
 
 // Five sources and a folder are six words, as the six-argument form is: they
 // run into the folder, rather than the first source over the second. Six
-// words whose settings are numbers stay the six-argument form, even where
-// the last names a folder.
+// words whose settings are numbers, or not files, stay the six-argument
+// form, even where the last names a folder.
 TEST_F(FolderRun, FiveSourcesAndAFolderAreNotTheSixArgumentForm) {
   SKIP_ON_WINDOWS("no POSIX shell to run the command in a folder");
   for (const char* name : {"d.raw", "e.raw", "f.raw"}) {
@@ -146,6 +146,13 @@ TEST_F(FolderRun, FiveSourcesAndAFolderAreNotTheSixArgumentForm) {
   EXPECT_EQ(six.status, 0) << six.errors;
   EXPECT_EQ(six.errors, "");
   EXPECT_TRUE(same_bytes(read_file(dir / "o.raw"), alone("in/a.raw", {"-d4"})));
+  // A click that names a folder, "." as a script might pass it, is read as
+  // the number it gives, as it always was.
+  const Outcome dot = run_shell("cd " + shell_word(dir.path()) +
+                                " && timeout -k 5 60 \"$VORNIK\" in/a.raw o.raw 400 14 9 .");
+  EXPECT_EQ(dot.status, 0) << dot.errors;
+  EXPECT_EQ(dot.errors, "vornik: click \".\" is not a number; reading it as 0 (off)\n");
+  EXPECT_TRUE(same_bytes(read_file(dir / "o.raw"), alone("in/a.raw", {"--click=off"})));
 }
 
 // A source that fails is told, naming the file, and the sources after it
