@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -395,15 +394,26 @@ TEST_F(Options, HelpAndVersionGoToStandardOutputWithStatusZero) {
 // without the option gives, and a failed run ends with the status it names.
 TEST_F(Options, TheHelpsNumbersAreTheCommands) {
   const std::string help = help_text();
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(help, m, std::regex(R"(clipping, (\d+) to (\d+)\s+\(default (\d+)\))")))
-      << help;
-  const int distort_low = std::stoi(m[1]), distort_high = std::stoi(m[2]);
-  const std::string distort_default = m[3];
-  ASSERT_TRUE(std::regex_search(help, m, std::regex(R"(from (-?\d+) to (-?\d+)\) comes out as silence)")));
-  const int gate_low = std::stoi(m[1]), gate_high = std::stoi(m[2]);
-  ASSERT_TRUE(std::regex_search(help, m, std::regex(R"(written\), (\d+) when a file cannot be read)")));
-  const int failed = std::stoi(m[1]);
+  // The whole number after the first `before` at or past `from`, which
+  // moves past it.
+  std::size_t from = 0;
+  const auto number_after = [&](const std::string& before) {
+    const std::size_t at = help.find(before, from);
+    if (at == std::string::npos) {
+      ADD_FAILURE() << "the help has no " << before;
+      return 0;
+    }
+    from = at + before.size();
+    return std::stoi(help.substr(from));
+  };
+  const int distort_low = number_after("driven into clipping, ");
+  const int distort_high = number_after(" to ");
+  const std::string distort_default = std::to_string(number_after("(default "));
+  const int gate_low = number_after("(a whole number\n                    from ");
+  const int gate_high = number_after(" to ");
+  from = 0;
+  const int failed = number_after("(nothing is\nwritten), ");
+  EXPECT_NE(help.find(std::to_string(failed) + " when a file cannot be read"), std::string::npos);
 
   const auto status_of = [&](const std::vector<std::string>& options) {
     std::vector<std::string> args = options;
