@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <map>
 #include <string_view>
 
 #include "app/diagnostics.h"
@@ -214,10 +215,15 @@ std::string_view last_name(std::string_view path) {
   return name == "." || name == ".." || (name.size() == 1 && separator(name[0])) ? "" : name;
 }
 
-// Names that are one file: on Windows, whose names ignore case, also in
-// another case of ASCII letters.
-bool same_name(std::string_view a, std::string_view b) {
-  return backslash_is_separator() ? same_word(a, b) : a == b;
+// What names one file: the name itself, or on Windows, whose names ignore
+// case, the name with its ASCII letters in lower case.
+std::string name_key(std::string_view name) {
+  std::string key(name);
+  if (!backslash_is_separator()) return key;
+  for (char& c : key) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return key;
 }
 
 // Whether the destination as named gets raw samples, for --bits=16.
@@ -234,8 +240,8 @@ CommandLine checked(CommandLine line) {
       return refused(quoted(line.dest) + " is not a folder; the results of several sources, "
                      "or of -t FOLDER, go into an existing folder");
     }
-    for (std::size_t i = 0; i < line.sources.size(); ++i) {
-      const char* source = line.sources[i];
+    std::map<std::string, const char*> taken;  // each result's name, and its source
+    for (const char* source : line.sources) {
       if (descriptor_named(source, 0) >= 0) {
         return refused("source " + quoted(source) + " is " +
                        (std::string_view(source) == "-" ? "standard input" : "a descriptor") +
@@ -247,19 +253,18 @@ CommandLine checked(CommandLine line) {
         return refused("source " + quoted(source) +
                        " has no name of its own to give its result in the folder");
       }
-      for (std::size_t j = 0; j < i; ++j) {
-        if (same_name(name, last_name(line.sources[j]))) {
-          return refused("sources " + quoted(line.sources[j]) + " and " + quoted(source) +
-                         " would both be written to " + quoted(name_in_folder(line.dest, source)));
-        }
+      const auto [earlier, fresh] = taken.emplace(name_key(name), source);
+      if (!fresh) {
+        return refused("sources " + quoted(earlier->second) + " and " + quoted(source) +
+                       " would both be written to " + quoted(name_in_folder(line.dest, source)));
       }
     }
   }
-  if (line.settings.bits == 16) {
-    if (!line.into_folder && gets_raw(line, line.dest)) {
-      return refused(sixteen_bits_refusal(line.dest, false));
-    }
-    for (const char* source : line.into_folder ? line.sources : std::vector<const char*>{}) {
+  if (line.settings.bits == 16 && !line.into_folder && gets_raw(line, line.dest)) {
+    return refused(sixteen_bits_refusal(line.dest, false));
+  }
+  if (line.settings.bits == 16 && line.into_folder) {
+    for (const char* source : line.sources) {
       const std::string result = name_in_folder(line.dest, source);
       if (gets_raw(line, result.c_str())) return refused(sixteen_bits_refusal(result, false));
     }
