@@ -412,8 +412,11 @@ CommandLine read_command_line(int argc, const char* const argv[]) {
 
 std::string name_in_folder(std::string_view folder, std::string_view source) {
   std::string path(folder);
+  // On Windows "D:" alone is the drive's current folder, which takes the
+  // name as it stands.
   const bool ends_in_separator =
-      !path.empty() && (path.back() == '/' || (backslash_is_separator() && path.back() == '\\'));
+      !path.empty() && (path.back() == '/' || (backslash_is_separator() &&
+                                              (path.back() == '\\' || path.back() == ':')));
   if (!path.empty() && !ends_in_separator) path += backslash_is_separator() ? '\\' : '/';
   return path + std::string(last_name(source));
 }
