@@ -81,9 +81,12 @@ bool open_for_output(const char* source_arg, const char* dest_arg) {
 // A WAV's header: its sizes are the final ones where the source's length is
 // known, else the placeholder readers take as "to the end", with a warning
 // when the destination cannot be rewound to mend them afterwards.
+// A descriptor the caller passed is never rewound, even onto a file: it may
+// have been opened to append, or hold what came before this output.
 void begin_format(const char* dest_arg) {
   ObjectId dest;
-  rewindable = wav && identify_open(dest_fd, dest) && dest.kind == ObjectId::Kind::file;
+  rewindable = wav && dest_end.fd < 0 && identify_open(dest_fd, dest) &&
+               dest.kind == ObjectId::Kind::file;
   switch (begin_destination_format(wav, source_length())) {
     case HeaderStart::to_the_end:
       // A descriptor was asked for a WAV on purpose (--type=wav): a pipe's

@@ -124,6 +124,23 @@ TEST_F(WavPipe, AStreamedSourceGetsTheSizesThatSayToTheEnd) {
   }
 }
 
+// Standard output is used as it stands, never rewound, even where it is a
+// file: appended to with >>, what the file held before stays, and the WAV
+// after it says "to the end" as it would into a pipe.
+TEST_F(WavPipe, AFileOnStandardOutputIsNeverRewound) {
+  SKIP_ON_WINDOWS("no POSIX shell to redirect standard output");
+  write_file(dir / "out.wav", "kept before");
+  const Outcome o = run_shell("cd " + shell_word(dir.path()) +
+                              " && cat s.raw | timeout -k 5 60 \"$VORNIK\" --type=wav - - >>out.wav");
+  ASSERT_EQ(o.status, 0) << o.errors;
+  EXPECT_EQ(o.errors, "");
+  std::string expected = into_file({}, "s.raw", "o.wav");
+  expected.resize(44 + 2 * BLOCK + 777 + 2 * SEGMENT);
+  expected.replace(4, 4, le32_bytes(36 + TO_THE_END));
+  expected.replace(40, 4, le32_bytes(TO_THE_END));
+  EXPECT_TRUE(same_bytes(read_file(dir / "out.wav"), "kept before" + expected));
+}
+
 // sox and Python's wave module read both kinds of header through a pipe and
 // give the samples of the raw run.
 TEST_F(WavPipe, SoxAndPythonReadBothHeadersFromAPipe) {
