@@ -11,12 +11,6 @@
 #include "app/run.h"
 #include "system/utf16_windows.h"
 
-namespace {
-
-constexpr int STATUS_FAILED = 255;
-
-}  // namespace
-
 int wmain(int argc, wchar_t* argv[]) {
   std::vector<std::string> args(static_cast<std::size_t>(argc));
   std::vector<bool> whole(static_cast<std::size_t>(argc));

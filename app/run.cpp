@@ -19,9 +19,6 @@
 
 namespace {
 
-constexpr int STATUS_USAGE = 1;
-constexpr int STATUS_FAILED = 255;
-
 void report_argument_count(int given) {
   report(std::to_string(given) + (given == 1 ? " argument" : " arguments") +
          " given; 6 are needed: source dest cutoff resonance distort click (or the source "
