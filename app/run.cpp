@@ -39,7 +39,7 @@ int show_or_fail(const std::string& text) {
 
 void report_io_failure(const char* source_arg, const char* dest_arg) {
   if (io_failure == IoFailure::read) {
-    report_about("cannot read source", source_arg, error_text(io_error));
+    report_about_source("cannot read source", source_arg, error_text(io_error));
     return;
   }
   if (report_wav_overflow(dest_arg)) return;

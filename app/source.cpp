@@ -74,12 +74,6 @@ std::string refusal(const char* arg, const SourceFormat& format) {
          sox_advice(arg, format.signature.sox_type, format.signature.sox_needs);
 }
 
-bool fail_closing(const std::string& what, const char* arg, const std::string& why) {
-  close_descriptor(source_fd);
-  source_fd = -1;
-  return report_about(what, arg, why);
-}
-
 }  // namespace
 
 bool open_source(const char* arg) {
@@ -88,18 +82,21 @@ bool open_source(const char* arg) {
     if (source_fd < 0) return false;
   } else {
     source_fd = open_for_reading(arg);
-    if (source_fd < 0) return report_about("cannot open source", arg, error_text(errno));
+    if (source_fd < 0) return report_about_source("cannot open source", arg, error_text(errno));
   }
   if (!identify_open(source_fd, source_id)) {
-    return fail_closing("cannot read source", arg, error_text(errno));
+    return fail_closing(source_fd,
+                        report_about_source("cannot read source", arg, error_text(errno)));
   }
   if (source_id.kind == ObjectId::Kind::folder) {
-    return fail_closing("cannot open source", arg, error_text(EISDIR));
+    return fail_closing(source_fd,
+                        report_about_source("cannot open source", arg, error_text(EISDIR)));
   }
   source_may_wait = may_wait(source_id);
   measure();
   const std::string why = refusal(arg, read_source_format());
-  return why.empty() || fail_closing("cannot read source", arg, why);
+  return why.empty() ||
+         fail_closing(source_fd, report_about_source("cannot read source", arg, why));
 }
 
 const std::uint64_t* source_length() { return length_known ? &length : nullptr; }
