@@ -5,7 +5,6 @@
 // set aside stay so: one ignored does not stop the run, and SIGPIPE is as
 // the caller had it once a warning is written.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <string>
@@ -14,6 +13,7 @@
 #include "core/shared/buffers.h"
 #include "platform.h"
 #include "process.h"
+#include "same_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -103,8 +103,10 @@ TEST_F(Replacement, GroupThatAloneDiffersIsKept) {
 // Seen by strace: the new file beside an existing destination is created
 // with mode 0600, whatever the umask, before it is given the old file's mode
 // (unnamed, on Linux, then linked under a hidden name; else created under
-// the hidden name at once); a new destination's file is created 0666 less
-// the umask, as any new file is.
+// the hidden name at once, and exclusively, never opening a file that has
+// that name already); a new destination's file is created 0666 less the
+// umask, as any new file is. On Linux both ways: the file system's, and as
+// where it makes no unnamed file.
 TEST_F(Replacement, NewFileIsHiddenAndOwnersAloneUntilItTakesTheOldMode) {
   SKIP_WITHOUT_STRACE();
   const struct {
@@ -113,42 +115,57 @@ TEST_F(Replacement, NewFileIsHiddenAndOwnersAloneUntilItTakesTheOldMode) {
     const char* mode;
   } rows[] = {{"an existing destination", "printf old > out.raw && chmod 644 out.raw", "0600"},
               {"a new destination", ":", "0666"}};
-  for (const auto& row : rows) {
-    const Outcome outcome = shell(
-        std::string(row.setup) + " && umask 0 && " NO_LEAK_CHECK
-        "timeout -k 5 60 strace -f -qq -o calls -e trace=open,openat,creat,linkat,fchmod,chmod,"
-        "fchmodat \"$VORNIK\" in.raw out.raw 400 14 9 1 && cat calls");
-    ASSERT_EQ(outcome.status, 0) << row.what << ": " << outcome.errors;
-    EXPECT_TRUE(read_file(dir / "out.raw") == expected) << row.what << ": not the output";
-    // The one call that creates a file, and what comes after it.
-    const std::string& calls = outcome.output;
-    std::size_t created = calls.find("O_TMPFILE");
-    const bool unnamed = created != std::string::npos;
-    if (!unnamed) created = calls.find("O_CREAT");
-    ASSERT_NE(created, std::string::npos) << row.what << ": no file created\n" << calls;
-    EXPECT_EQ(calls.find(unnamed ? "O_TMPFILE" : "O_CREAT", created + 1), std::string::npos)
-        << row.what << ": more than one file created\n" << calls;
-    const std::size_t line_start = calls.rfind('\n', created) + 1;
-    const std::string call = calls.substr(line_start, calls.find('\n', created) - line_start);
-    if (!unnamed) {
-      EXPECT_NE(call.find("O_EXCL"), std::string::npos) << call;
+  std::vector<std::string> launchers{""};
+#ifdef VORNIK_WITHOUT_UNNAMED_FILES
+  launchers.push_back(shell_word(VORNIK_WITHOUT_UNNAMED_FILES) + " ");
+#endif
+  for (const std::string& launcher : launchers) {
+    for (const auto& row : rows) {
+      const Outcome outcome = shell(
+          std::string(row.setup) +
+          " && umask 0 && " NO_LEAK_CHECK
+          "timeout -k 5 60 strace -f -qq -o calls -e trace=open,openat,creat,linkat,fchmod,chmod,"
+          "fchmodat " +
+          launcher + "\"$VORNIK\" in.raw out.raw 400 14 9 1 && cat calls");
+      ASSERT_EQ(outcome.status, 0) << row.what << ": " << outcome.errors;
+      EXPECT_SAME_BYTES(read_file(dir / "out.raw"), expected) << row.what;
+      // The one call that creates a file, and what comes after it: an unnamed
+      // file refused is none.
+      const std::string& calls = outcome.output;
+      std::size_t created = calls.find("O_TMPFILE");
+      const bool refused = created != std::string::npos &&
+                           calls.find("EOPNOTSUPP", created) < calls.find('\n', created);
+      EXPECT_EQ(refused, !launcher.empty()) << calls;
+      const bool unnamed = created != std::string::npos && !refused;
+      if (!unnamed) created = calls.find("O_CREAT");
+      ASSERT_NE(created, std::string::npos) << row.what << ": no file created\n" << calls;
+      EXPECT_EQ(calls.find(unnamed || refused ? "O_TMPFILE" : "O_CREAT", created + 1),
+                std::string::npos)
+          << row.what << ": more than one file created\n"
+          << calls;
+      const std::size_t line_start = calls.rfind('\n', created) + 1;
+      const std::string call = calls.substr(line_start, calls.find('\n', created) - line_start);
+      if (!unnamed) {
+        EXPECT_NE(call.find("O_EXCL"), std::string::npos) << call;
+        EXPECT_NE(call.find("O_NOFOLLOW"), std::string::npos) << call;
+      }
+      EXPECT_NE(call.find(std::string(", ") + row.mode + ")"), std::string::npos)
+          << row.what << ": created otherwise than " << row.mode << ": " << call;
+      // The name it is given: the created one, or the one it is linked under.
+      const std::size_t named_at = unnamed ? calls.find("linkat(", created) : line_start;
+      ASSERT_NE(named_at, std::string::npos) << row.what << ": never named\n" << calls;
+      const std::string naming = calls.substr(named_at, calls.find('\n', named_at) - named_at);
+      const std::size_t quote = unnamed ? naming.rfind(".out.raw.vornik-") : naming.find('"') + 1;
+      ASSERT_NE(quote, std::string::npos) << naming;
+      const std::string name = naming.substr(quote, naming.find('"', quote) - quote);
+      const std::string last =
+          name.rfind('/') == std::string::npos ? name : name.substr(name.rfind('/') + 1);
+      if (std::string(row.mode) == "0600") {
+        EXPECT_EQ(last.rfind(".out.raw.vornik-", 0), 0u) << row.what << ": named " << name;
+        EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"calls", "in.raw", "out.raw"}));
+      }
+      fs::remove(dir / "out.raw");
     }
-    EXPECT_NE(call.find(std::string(", ") + row.mode + ")"), std::string::npos)
-        << row.what << ": created otherwise than " << row.mode << ": " << call;
-    // The name it is given: the created one, or the one it is linked under.
-    const std::size_t named_at = unnamed ? calls.find("linkat(", created) : line_start;
-    ASSERT_NE(named_at, std::string::npos) << row.what << ": never named\n" << calls;
-    const std::string naming = calls.substr(named_at, calls.find('\n', named_at) - named_at);
-    const std::size_t quote = unnamed ? naming.rfind(".out.raw.vornik-") : naming.find('"') + 1;
-    ASSERT_NE(quote, std::string::npos) << naming;
-    const std::string name = naming.substr(quote, naming.find('"', quote) - quote);
-    const std::string last =
-        name.rfind('/') == std::string::npos ? name : name.substr(name.rfind('/') + 1);
-    if (std::string(row.mode) == "0600") {
-      EXPECT_EQ(last.rfind(".out.raw.vornik-", 0), 0u) << row.what << ": named " << name;
-      EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"calls", "in.raw", "out.raw"}));
-    }
-    fs::remove(dir / "out.raw");
   }
 }
 
