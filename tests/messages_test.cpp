@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform.h"
 #include "process.h"
 
 namespace fs = std::filesystem;
@@ -247,6 +248,22 @@ TEST_F(Messages, WarningsLeaveTheOutputAsTheSettingsReadGiveIt) {
     EXPECT_EQ(std::count(odd_run.errors.begin(), odd_run.errors.end(), '\n'), 4) << odd_run.errors;
     EXPECT_EQ(plain_run.errors, "");
     EXPECT_EQ(read_file(dir / "odd.raw"), read_file(dir / "plain.raw")) << i;
+  }
+}
+
+// With standard error and the destination on one terminal, warnings still
+// show: a terminal keeps what is written to it apart, unlike a file or pipe
+// that both write into. `script` gives the command a terminal of its own.
+TEST_F(Messages, WarningsShowWhenTheDestinationIsTheTerminal) {
+  SKIP_ON_WINDOWS("no POSIX terminal to run the command on");
+  if (!on_path("script")) GTEST_SKIP() << "no script (util-linux) to give the command a terminal";
+  for (const char* dest : {"/dev/stdout", "\"$(tty)\""}) {
+    const Outcome outcome =
+        run_shell("cd " + shell_word(dir.path()) + " && script -qec '\"$VORNIK\" s.raw " + dest +
+                  " 400 14 99 1' /dev/null < /dev/null");
+    EXPECT_EQ(outcome.status, 0) << dest << ": " << outcome.errors;
+    EXPECT_NE(outcome.output.find("vornik: distort 99 is above 32; using 32"), std::string::npos)
+        << dest << ": no warning among the terminal's " << outcome.output.size() << " bytes";
   }
 }
 
