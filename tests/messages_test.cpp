@@ -267,4 +267,32 @@ TEST_F(Messages, WarningsShowWhenTheDestinationIsTheTerminal) {
   }
 }
 
+// A source given as "-" is standard input and is called so, in every
+// message about it.
+TEST_F(Messages, StandardInputIsCalledSo) {
+  SKIP_ON_WINDOWS("no POSIX shell to redirect standard input with");
+  const struct {
+    const char* redirect;
+    std::string says;
+  } rows[] = {
+      {"< folder", "cannot open source standard input: " + reason_words(EISDIR, 0)},
+      {"<&-", "cannot use source standard input: descriptor 0 is closed"},
+      {"0> w.raw", "cannot use source standard input: not open for reading"},
+      {"< /proc/self/mem", "cannot read source standard input: " + reason_words(EIO, 0)},
+  };
+  for (const auto& row : rows) {
+    const Outcome outcome = run_shell("cd " + shell_word(dir.path()) +
+                                      " && \"$VORNIK\" - o.raw 400 14 9 1 " + row.redirect);
+    EXPECT_EQ(outcome.status, 255) << row.redirect;
+    EXPECT_EQ(outcome.errors, "vornik: " + row.says + "\n") << row.redirect;
+    EXPECT_FALSE(fs::exists(dir / "o.raw")) << row.redirect;
+  }
+  const Outcome same =
+      run_shell("cd " + shell_word(dir.path()) + " && \"$VORNIK\" - s.raw 400 14 9 1 < s.raw");
+  EXPECT_EQ(same.status, 255);
+  EXPECT_EQ(same.errors,
+            "vornik: destination \"s.raw\" is the source standard input; nothing written\n");
+  EXPECT_EQ(read_file(dir / "s.raw"), source);
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include "core/stages/level_and_fade.h"
 #include "platform.h"
 #include "process.h"
+#include "same_bytes.h"
 #include "wav_files.h"
 
 namespace fs = std::filesystem;
@@ -38,6 +39,13 @@ class WavCommand : public ::testing::Test {
   // A /bin/sh line in the test's folder.
   Outcome shell(const std::string& line) {
     return run_shell("cd " + shell_word(dir.path()) + " || exit 1; " + line);
+  }
+
+  // The command run in the test's folder with the usual settings after
+  // `names` (shell words), so that a name can be given with no folder.
+  // POSIX systems only (a shell line).
+  Outcome run_vornik_in(const std::string& names) {
+    return shell("\"$VORNIK\" " + names + " 400 14 9 1");
   }
 
   std::string path(const std::string& name) const {
@@ -76,12 +84,28 @@ TEST_F(WavCommand, WavDestinationHoldsTheRawOutputBehindItsHeader) {
     ASSERT_EQ(raw.size(), length + BURSTS);
     for (const char* name : {"o.wav", "O.WAV", "o.Wav", "o.wave", "O.WAVE"}) {
       vornik("s.raw", name);
-      EXPECT_EQ(read_file(dir / name), wav_of(raw, 8000)) << name;
+      EXPECT_SAME_BYTES(read_file(dir / name), wav_of(raw, 8000)) << name;
+    }
+    // A name that is the extension alone, given as it stands (no folder
+    // before it), is a WAV's name too.
+    for (const char* name : {".wav", ".WAVE"}) {
+#ifdef _WIN32
+      vornik("s.raw", name);
+#else
+      const Outcome o = run_vornik_in(std::string("s.raw ") + name);
+      EXPECT_EQ(o.status, 0) << name << ": " << o.errors;
+#endif
+      EXPECT_SAME_BYTES(read_file(dir / name), wav_of(raw, 8000)) << name;
     }
     // Only the name's end counts: these stay raw.
     for (const char* name : {"o.wav.raw", "o.waves", "wav", "wave"}) {
       vornik("s.raw", name);
-      EXPECT_EQ(read_file(dir / name), raw) << name;
+      EXPECT_SAME_BYTES(read_file(dir / name), raw) << name;
+#ifndef _WIN32
+      const Outcome o = run_vornik_in(std::string("s.raw ") + name);
+      EXPECT_EQ(o.status, 0) << name << ": " << o.errors;
+      EXPECT_SAME_BYTES(read_file(dir / name), raw) << name << " as it stands";
+#endif
     }
   }
 }
