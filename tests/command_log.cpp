@@ -42,8 +42,10 @@ class CommandLog : public ::testing::EmptyTestEventListener {
 
 }  // namespace
 
-void note_command(const std::string& command, const std::string& errors) {
-  noted().push_back({command.substr(0, 400), errors});
+void note_command(const std::string& command, int status, const std::string& errors) {
+  // A long shell line is cut: its start names the command.
+  const std::string shown = command.size() > 400 ? command.substr(0, 400) + "..." : command;
+  noted().push_back({shown + "  (status " + std::to_string(status) + ")", errors});
   if (noted().size() > KEPT) noted().pop_front();
 }
 

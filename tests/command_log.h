@@ -5,8 +5,9 @@
 
 #include <string>
 
-// Notes one finished command (its words, joined) and its standard error.
-void note_command(const std::string& command, const std::string& errors);
+// Notes one finished command (its words, joined), its exit status and its
+// standard error.
+void note_command(const std::string& command, int status, const std::string& errors);
 
 // Shows the commands noted during a test that failed, at its end.
 void show_commands_of_failed_tests();

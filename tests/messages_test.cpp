@@ -13,6 +13,7 @@
 
 #include "platform.h"
 #include "process.h"
+#include "same_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -187,7 +188,7 @@ TEST_F(Messages, EachFailureAndEachOddSettingIsToldOnStandardError) {
     if (row.leaves == Leaves::output) expected_names.push_back("o.raw");
     std::sort(expected_names.begin(), expected_names.end());
     EXPECT_EQ(names_in(dir.path()), expected_names) << row.what;
-    EXPECT_TRUE(read_file(dir / "s.raw") == source) << row.what << ": the source changed";
+    EXPECT_SAME_BYTES(read_file(dir / "s.raw"), source) << row.what << ": the source changed";
     fs::remove(dir / "o.raw");
   }
   if (!missing.empty()) GTEST_SKIP() << "the other rows ran; " << missing;
@@ -220,7 +221,7 @@ TEST_F(Messages, NoMessageLandsInTheDestination) {
                   " && V() { timeout -k 5 60 \"$VORNIK\" s.raw \"$1\" 400 14 99 1; } && " +
                   row.line);
     EXPECT_EQ(outcome.status, 0) << row.what << ": " << outcome.errors;
-    EXPECT_TRUE(read_file(dir / "o.raw") == expected)
+    EXPECT_SAME_BYTES(read_file(dir / "o.raw"), expected)
         << row.what << ": " << read_file(dir / "o.raw").size() << " bytes, not the output";
     if (row.told) {
       EXPECT_NE(outcome.errors.find("distort"), std::string::npos) << row.what;
@@ -247,7 +248,7 @@ TEST_F(Messages, WarningsLeaveTheOutputAsTheSettingsReadGiveIt) {
     EXPECT_EQ(plain_run.status, 0);
     EXPECT_EQ(std::count(odd_run.errors.begin(), odd_run.errors.end(), '\n'), 4) << odd_run.errors;
     EXPECT_EQ(plain_run.errors, "");
-    EXPECT_EQ(read_file(dir / "odd.raw"), read_file(dir / "plain.raw")) << i;
+    EXPECT_SAME_BYTES(read_file(dir / "odd.raw"), read_file(dir / "plain.raw")) << i;
   }
 }
 
@@ -292,7 +293,7 @@ TEST_F(Messages, StandardInputIsCalledSo) {
   EXPECT_EQ(same.status, 255);
   EXPECT_EQ(same.errors,
             "vornik: destination \"s.raw\" is the source standard input; nothing written\n");
-  EXPECT_EQ(read_file(dir / "s.raw"), source);
+  EXPECT_SAME_BYTES(read_file(dir / "s.raw"), source);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "core/stages/cpu_path.h"
 #include "platform.h"
 #include "process.h"
+#include "same_bytes.h"
 #include "wav_files.h"
 
 namespace fs = std::filesystem;
@@ -104,7 +105,7 @@ TEST_F(Options, EachSpellingGivesTheSixArgumentBytesOfItsSettings) {
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.errors, "");
     EXPECT_EQ(o.output, "");
-    EXPECT_EQ(read_file(dir / "o.raw"), expected);
+    EXPECT_SAME_BYTES(read_file(dir / "o.raw"), expected);
     fs::remove(dir / "o.raw");
   }
 }
@@ -195,7 +196,7 @@ TEST_F(Options, SixteenBitsAreRefusedForAPassedDescriptorNamedAsAWav) {
   // Without --bits the same name runs, as raw samples on standard output.
   const Outcome raw = run_vornik(words({"@s.raw", "@out.wav"}));
   EXPECT_EQ(raw.status, 0) << raw.errors;
-  EXPECT_EQ(raw.output, six_argument_bytes({"400", "14", "9", "1"}));
+  EXPECT_SAME_BYTES(raw.output, six_argument_bytes({"400", "14", "9", "1"}));
 }
 
 // "--" lets a name start with "-"; before it such a word is an option.
@@ -206,11 +207,11 @@ TEST_F(Options, DoubleDashEndsTheOptionsSoANameMayStartWithADash) {
   const Outcome o = run_shell("cd " + shell_word(dir.path()) +
                               " && timeout -k 5 60 \"$VORNIK\" --click=off -- -s.raw --o.raw");
   EXPECT_EQ(o.status, 0) << o.errors;
-  EXPECT_EQ(read_file(dir / "--o.raw"), expected);
+  EXPECT_SAME_BYTES(read_file(dir / "--o.raw"), expected);
   const Outcome dot = run_shell("cd " + shell_word(dir.path()) +
                                 " && timeout -k 5 60 \"$VORNIK\" ./-s.raw o.raw --click=off");
   EXPECT_EQ(dot.status, 0) << dot.errors;
-  EXPECT_EQ(read_file(dir / "o.raw"), expected);
+  EXPECT_SAME_BYTES(read_file(dir / "o.raw"), expected);
 }
 
 // The six-argument form's words that start with "-" are not options: they
@@ -221,7 +222,7 @@ TEST_F(Options, DashWordsOfTheSixArgumentFormAreNotOptions) {
   EXPECT_EQ(negative.errors,
             "vornik: distort \"--5\" is not a number; reading it as 0, which is below 1; "
             "using 1\n");
-  EXPECT_EQ(read_file(dir / "o.raw"), six_argument_bytes({"400", "14", "1", "-1"}));
+  EXPECT_SAME_BYTES(read_file(dir / "o.raw"), six_argument_bytes({"400", "14", "1", "-1"}));
   const Outcome three = run_vornik(words({"@s.raw", "@o.raw", "-x"}));
   EXPECT_EQ(three.status, 1);
   EXPECT_NE(three.output.find("USAGE: vornik"), std::string::npos);
@@ -437,13 +438,13 @@ TEST_F(Options, GateTakesTheFinalPieceOnItsOwnBytesInEveryDestination) {
   expected.replace(SEGMENT + BLOCK, tail, tail, '\0');
 
   ASSERT_EQ(run_vornik(words({"--gate=-40", "@g.raw", "@o.raw"})).status, 0);
-  EXPECT_EQ(read_file(dir / "o.raw"), expected);
+  EXPECT_SAME_BYTES(read_file(dir / "o.raw"), expected);
 
   ASSERT_EQ(run_vornik(words({"--gate=-40", "@g.raw", "@o.wav"})).status, 0);
   std::string unsigned_expected = expected;
   for (char& c : unsigned_expected) c = static_cast<char>(static_cast<unsigned char>(c) ^ 0x80u);
   if (unsigned_expected.size() % 2 != 0) unsigned_expected += '\0';  // the pad byte
-  EXPECT_EQ(split_wav(read_file(dir / "o.wav")).data, unsigned_expected);
+  EXPECT_SAME_BYTES(split_wav(read_file(dir / "o.wav")).data, unsigned_expected);
 
   ASSERT_EQ(run_vornik(words({"--gate=-40", "--bits=16", "@g.raw", "@o16.wav"})).status, 0);
   const std::string data16 = split_wav(read_file(dir / "o16.wav")).data;

@@ -181,7 +181,7 @@ Outcome run_child(std::vector<std::string> argv, const OutputSink& sink, int lim
   std::fclose(errors);
   std::string words;
   for (const std::string& word : argv) words += (words.empty() ? "" : " ") + word;
-  note_command(words + "  (status " + std::to_string(outcome.status) + ")", outcome.errors);
+  note_command(words, outcome.status, outcome.errors);
   return outcome;
 }
 

@@ -196,8 +196,7 @@ Outcome run_vornik(const std::vector<std::string>& args, const OutputSink& sink,
                              : -1;
   std::string words;
   for (const std::string& word : args) words += " " + word;
-  note_command("vornik" + words + "  (status " + std::to_string(outcome.status) + ")",
-               outcome.errors);
+  note_command("vornik" + words, outcome.status, outcome.errors);
   return outcome;
 }
 

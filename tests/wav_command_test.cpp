@@ -157,11 +157,11 @@ TEST_F(WavCommand, WavSourceKeepsItsRateAndGivesTheOutputOfItsSamples) {
   vornik("samples.raw", "expected.raw");
   const std::string expected = read_file(dir / "expected.raw");
   vornik("in.wav", "o.raw");
-  EXPECT_EQ(read_file(dir / "o.raw"), expected);
+  EXPECT_SAME_BYTES(read_file(dir / "o.raw"), expected);
   vornik("in.wav", "o.wav");
-  EXPECT_EQ(read_file(dir / "o.wav"), wav_of(expected, 22050));
+  EXPECT_SAME_BYTES(read_file(dir / "o.wav"), wav_of(expected, 22050));
   const Outcome to_stdout = run_vornik({path("in.wav"), "-", "400", "14", "9", "1"});
-  EXPECT_EQ(to_stdout.output, expected) << "standard output stays raw";
+  EXPECT_SAME_BYTES(to_stdout.output, expected) << "standard output stays raw";
 }
 
 // The README's recipe in two steps and the command in one give the same bytes,
@@ -181,10 +181,10 @@ TEST_F(WavCommand, OneCommandGivesTheTwoStepRecipesBytes) {
     ASSERT_EQ(recipe.status, 0) << recipe.errors;
     const std::string expected = read_file(dir / "expected.raw");
     vornik(source, "o.raw");
-    EXPECT_EQ(read_file(dir / "o.raw"), expected);
+    EXPECT_SAME_BYTES(read_file(dir / "o.raw"), expected);
     const Outcome piped = shell("cat "s + source + " | \"$VORNIK\" - - 400 14 9 1");
     EXPECT_EQ(piped.status, 0) << piped.errors;
-    EXPECT_EQ(piped.output, expected);
+    EXPECT_SAME_BYTES(piped.output, expected);
   }
 }
 
@@ -200,7 +200,7 @@ TEST_F(WavCommand, PipedSourceGivesTheSameWavDestination) {
     const Outcome piped = shell("cat "s + source + " | \"$VORNIK\" - piped.wav 400 14 9 1");
     EXPECT_EQ(piped.status, 0) << piped.errors;
     EXPECT_EQ(piped.errors, "");
-    EXPECT_EQ(read_file(dir / "piped.wav"), read_file(dir / "file.wav"));
+    EXPECT_SAME_BYTES(read_file(dir / "piped.wav"), read_file(dir / "file.wav"));
   }
 }
 
@@ -216,7 +216,7 @@ TEST_F(WavCommand, SoxReadsTheWavDestinationBack) {
   EXPECT_EQ(info.errors, "");
   EXPECT_EQ(info.output, "8000\n1\n" + std::to_string(4096 + 1001 + BURSTS) +
                              "\nUnsigned Integer PCM\n");
-  EXPECT_EQ(read_file(dir / "back.raw"), read_file(dir / "o.raw"));
+  EXPECT_SAME_BYTES(read_file(dir / "back.raw"), read_file(dir / "o.raw"));
 }
 
 // A FIFO named *.wav cannot be rewound: from a file source the sizes are
@@ -234,7 +234,7 @@ TEST_F(WavCommand, FifoDestinationGetsSizesUpFrontOrThePlaceholder) {
       "timeout -k 5 60 \"$VORNIK\" s.raw f.wav 400 14 9 1; s=$?; wait; exit $s");
   EXPECT_EQ(known.status, 0) << known.errors;
   EXPECT_EQ(known.errors, "");
-  EXPECT_EQ(read_file(dir / "got.wav"), read_file(dir / "o.wav"));
+  EXPECT_SAME_BYTES(read_file(dir / "got.wav"), read_file(dir / "o.wav"));
 
   const Outcome unknown = shell("timeout -k 5 60 cat f.wav > got.wav & "
                                 "cat s.raw | timeout -k 5 60 \"$VORNIK\" - f.wav "
@@ -252,7 +252,7 @@ TEST_F(WavCommand, FifoDestinationGetsSizesUpFrontOrThePlaceholder) {
   EXPECT_EQ(got.substr(44), flipped(raw)) << "the samples, and nothing after them";
   const Outcome back = shell("sox -D got.wav -t raw -e signed-integer -b 8 back.raw");
   EXPECT_EQ(back.status, 0) << back.errors;
-  EXPECT_EQ(read_file(dir / "back.raw"), raw);
+  EXPECT_SAME_BYTES(read_file(dir / "back.raw"), raw);
 }
 
 // A WAV holds at most 4294967258 samples: an output known to be larger (a
@@ -304,7 +304,7 @@ TEST_F(WavCommand, RawSourcesFirstBytesAreKept) {
 #ifndef _WIN32
     const Outcome piped = shell("cat s.raw | \"$VORNIK\" - - 400 14 9 1");
     EXPECT_EQ(piped.status, 0) << piped.errors;
-    EXPECT_EQ(piped.output, out);
+    EXPECT_SAME_BYTES(piped.output, out);
 #endif
   }
 }
