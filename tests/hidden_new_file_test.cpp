@@ -5,6 +5,13 @@
 // that the caller set aside, or that ends nothing, leaves the run and its
 // new file alone; a run whose writes fail leaves no hidden file behind.
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+TEST(HiddenNewFile, IsForPosixSystems) {
+  GTEST_SKIP() << "not on Windows: no POSIX shell and signals; the Windows replacement has "
+                  "tests of its own";
+}
+#else
 #include <signal.h>
 
 #include <string>
@@ -25,11 +32,8 @@ const std::string named_only = shell_word(VORNIK_WITHOUT_UNNAMED_FILES) + " ";
 const std::string named_only;
 #endif
 
-#define SKIP_WITHOUT_HIDDEN_PATH()                                                            \
-  do {                                                                                        \
-    SKIP_ON_WINDOWS("no POSIX shell and signals; the Windows replacement has its own tests"); \
-    if (VORNIK_EMULATED) GTEST_SKIP() << "the emulator takes no seccomp filter";              \
-  } while (false)
+#define SKIP_WITHOUT_HIDDEN_PATH() \
+  if (VORNIK_EMULATED) GTEST_SKIP() << "the emulator takes no seccomp filter"
 
 class HiddenNewFile : public ::testing::Test {
  public:
@@ -117,3 +121,4 @@ TEST_F(HiddenNewFile, FailedWritesLeaveNoNewFile) {
 }
 
 }  // namespace
+#endif

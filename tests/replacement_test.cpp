@@ -110,6 +110,7 @@ TEST_F(Replacement, SetuidAndSetgidBitsAreKept) {
 // be kept.
 TEST_F(Replacement, FileCapabilityIsKeptByRoot) {
   SKIP_ON_WINDOWS("no file capabilities");
+#ifndef _WIN32
   if (!running_as_root()) GTEST_SKIP() << "only root may set a file capability";
   if (!on_path("setcap") || !on_path("getcap")) {
     GTEST_SKIP() << "no setcap and getcap (libcap2-bin) to set and read a capability with";
@@ -137,6 +138,7 @@ TEST_F(Replacement, FileCapabilityIsKeptByRoot) {
   EXPECT_EQ(outcome.status, 0) << "nobody: " << outcome.errors;
   EXPECT_EQ(outcome.output.find("cap_net_raw"), std::string::npos) << outcome.output;
   EXPECT_SAME_BYTES(read_file(dir / "c.raw"), expected);
+#endif
 }
 
 // A destination reached through a chain of links is replaced through them
@@ -170,6 +172,7 @@ TEST_F(Replacement, ChainOfLinksIsFollowedAsFarAsTheSystemFollows) {
 // it, is made and replaced like any other.
 TEST_F(Replacement, DestinationInTheRootFolder) {
   SKIP_ON_WINDOWS("no POSIX root folder");
+#ifndef _WIN32
   if (!running_as_root()) GTEST_SKIP() << "only root may write into /";
   const std::string dest = "/vornik-test-" + std::to_string(getpid()) + ".raw";
   for (const char* what : {"new", "replaced"}) {
@@ -181,6 +184,7 @@ TEST_F(Replacement, DestinationInTheRootFolder) {
   const Outcome leftovers =
       run_shell("ls -A / | grep 'vornik-test-" + std::to_string(getpid()) + "' || true");
   EXPECT_EQ(leftovers.output, "") << "left in /";
+#endif
 }
 
 TEST_F(Replacement, GroupThatAloneDiffersIsKept) {
