@@ -11,6 +11,7 @@
 #include "core/formats/wav_header.h"
 #include "core/io/sample_io.h"
 #include "system/files.h"
+#include "system/opened_name.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ bool open_for_output(const char* source_arg, const char* dest_arg) {
 // known, else the placeholder readers take as "to the end", with a warning
 // when the destination cannot be rewound to mend them afterwards.
 void begin_format(const char* dest_arg) {
-  const bool wav = name_is_wav(dest_arg) && dest_end.fd < 0;
+  const bool wav = name_is_wav(name_as_opened(dest_arg).c_str()) && dest_end.fd < 0;
   ObjectId dest;
   rewindable = wav && identify_open(dest_fd, dest) && dest.kind == ObjectId::Kind::file;
   switch (begin_destination_format(wav, source_length())) {
@@ -106,13 +107,14 @@ std::string beyond_wav(const char* what) {
 }  // namespace
 
 bool open_destination(const char* source_arg, const char* dest_arg) {
-  if (const AudioName* audio = audio_name_of(dest_arg); audio != nullptr && dest_end.fd < 0) {
+  const std::string opened = name_as_opened(dest_arg);
+  if (const AudioName* audio = audio_name_of(opened.c_str()); audio != nullptr && dest_end.fd < 0) {
     return report_about("cannot write destination", dest_arg,
                         std::string("its name says ") + audio->name +
                             ", but vornik writes only WAV and raw samples; give it a name "
                             "ending in .wav (and convert that with sox) or in .raw");
   }
-  if (name_is_wav(dest_arg) && dest_end.fd < 0 && !wav_can_hold(source_length())) {
+  if (name_is_wav(opened.c_str()) && dest_end.fd < 0 && !wav_can_hold(source_length())) {
     return report_about("cannot write destination", dest_arg,
                         beyond_wav("the output holds") + "; nothing written");
   }

@@ -6,6 +6,7 @@
 #include "app/diagnostics.h"
 #include "core/formats/containers.h"
 #include "core/stages/gate.h"
+#include "system/opened_name.h"
 
 namespace {
 
@@ -176,7 +177,7 @@ CommandLine read_strict(int argc, const char* const argv[]) {
     return refused(names == 0 ? "a source and a destination are needed"
                               : "a destination is needed after the source");
   }
-  if (line.settings.bits == 16 && !name_is_wav(argv[line.dest_at])) {
+  if (line.settings.bits == 16 && !name_is_wav(name_as_opened(argv[line.dest_at]).c_str())) {
     return refused("--bits=16 needs a WAV destination, a name ending in .wav; " +
                    quoted(argv[line.dest_at]) + " gets raw 8-bit samples");
   }
