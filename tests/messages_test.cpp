@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform.h"
 #include "process.h"
 
 namespace fs = std::filesystem;
@@ -60,6 +61,7 @@ TEST_F(Messages, EachFailureAndEachOddSettingIsToldOnStandardError) {
   // The reasons, in the system's own words (Windows error numbers beside).
   const std::string not_found = reason_words(ENOENT, 2);
   const std::string path_not_found = reason_words(ENOENT, 3);
+  const std::string is_a_folder = reason_words(EISDIR, 336);  // ERROR_DIRECTORY_NOT_SUPPORTED
   std::vector<Row> rows = {
       {"a clean run", with({"@s.raw", "@o.raw"}, usual), 0, Shows::nothing, {}, Leaves::output},
       {"a clean run to standard output", with({"@s.raw", "-"}, usual), 0, Shows::samples, {},
@@ -74,14 +76,14 @@ TEST_F(Messages, EachFailureAndEachOddSettingIsToldOnStandardError) {
       {"a missing source", with({"@missing.raw", "@o.raw"}, usual), 255, Shows::nothing,
        {"cannot open source", "missing.raw", not_found}, Leaves::nothing_new},
       {"a folder as source", with({"@folder", "@o.raw"}, usual), 255, Shows::nothing,
-       {"cannot open source", "folder", "Is a directory"}, Leaves::nothing_new},
+       {"cannot open source", "folder\": " + is_a_folder + "\n"}, Leaves::nothing_new},
       {"a destination in a missing folder", with({"@s.raw", "@nowhere/o.raw"}, usual), 255,
        Shows::nothing, {"cannot open destination", "nowhere/o.raw", path_not_found},
        Leaves::nothing_new},
       {"a folder as destination", with({"@s.raw", "@folder"}, usual), 255, Shows::nothing,
-       {"cannot open destination", "folder", "Is a directory"}, Leaves::nothing_new},
+       {"cannot open destination", "folder\": " + is_a_folder + "\n"}, Leaves::nothing_new},
       {"the test's folder as destination", with({"@s.raw", "@"}, usual), 255, Shows::nothing,
-       {"cannot open destination", "Is a directory"}, Leaves::nothing_new},
+       {"cannot open destination", "\": " + is_a_folder + "\n"}, Leaves::nothing_new},
       {"the source as destination", with({"@s.raw", "@s.raw"}, usual), 255, Shows::nothing,
        {"destination", "is the source", "s.raw", "nothing written"}, Leaves::nothing_new},
       {"distort above its range", with({"@s.raw", "@o.raw"}, {"400", "14", "99", "1"}), 0,
@@ -146,9 +148,9 @@ TEST_F(Messages, EachFailureAndEachOddSettingIsToldOnStandardError) {
   } else {
     missing += "no /proc/self/mem here, to give a source that opens but cannot be read; ";
   }
-  if (fs::exists("/dev/full")) {
-    rows.push_back({"a full disk", with({"@s.raw", "/dev/full"}, usual), 255, Shows::nothing,
-                    {"cannot write destination", "/dev/full", reason_words(ENOSPC, 112),
+  if (const std::string full = full_device(); !full.empty()) {
+    rows.push_back({"a full disk", with({"@s.raw", full}, usual), 255, Shows::nothing,
+                    {"cannot write destination", full, reason_words(ENOSPC, 112),
                      "0 bytes written"},
                     Leaves::nothing_new});
   } else {

@@ -289,3 +289,5 @@ int PipedCommand::wait() {
 }
 
 std::string reason_words(int posix_error, unsigned long) { return std::strerror(posix_error); }
+
+std::string full_device() { return access("/dev/full", W_OK) == 0 ? "/dev/full" : ""; }

@@ -290,6 +290,16 @@ int PipedCommand::wait() {
   return static_cast<int>(code);
 }
 
+std::string full_device() {
+  const HANDLE h = CreateFileW(L"/dev/full", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return "";
+  DWORD put = 0;
+  const bool full = !WriteFile(h, "x", 1, &put, nullptr) && GetLastError() == ERROR_DISK_FULL;
+  CloseHandle(h);
+  return full ? "/dev/full" : "";
+}
+
 std::string reason_words(int, unsigned long windows_error) {
   wchar_t words[512];
   DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -298,6 +308,9 @@ std::string reason_words(int, unsigned long windows_error) {
                         words[length - 1] == L' ' || words[length - 1] == L'.')) {
     --length;
   }
+  // wine has no words for a folder named where a file is needed; the
+  // command then gives Windows' English.
+  if (length == 0 && windows_error == 336) return "An operation is not supported on a directory";
   const int size = static_cast<int>(length);
   std::string text(static_cast<std::size_t>(
                        WideCharToMultiByte(CP_UTF8, 0, words, size, nullptr, 0, nullptr, nullptr)),
