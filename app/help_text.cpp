@@ -4,6 +4,7 @@
 
 #include "core/stages/cpu_path.h"
 #include "system/console.h"
+#include "system/manual.h"
 
 namespace {
 
@@ -57,8 +58,8 @@ std::string help_text() {
          "  espeak-ng --stdout \"Hello\" | vornik - robot.wav --distort=4 --click=off\n"
          "\n"
          "Exit status: 0 when done, 1 for a command line it cannot take (nothing is\n"
-         "written), 255 when a file cannot be read or written. 'man vornik' has the\n"
-         "details.\n";
+         "written), 255 when a file cannot be read or written. " +
+         std::string(manual_pointer());
 }
 
 std::string version_text() {

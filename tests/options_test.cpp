@@ -274,6 +274,26 @@ TEST_F(Options, HelpIntoAFullDeviceFails) {
   }
 }
 
+// The help ends by naming the manual as this system has it: the page man
+// shows, or on Windows, which has no man, the vornik.txt of its zip.
+TEST(HelpText, EndsWithTheManualAsThisSystemHasIt) {
+  const std::string help = help_text();
+#ifdef _WIN32
+  const std::string ending = "vornik.txt, beside\nvornik.exe, has the details.\n";
+  EXPECT_EQ(help.find("man vornik"), std::string::npos) << help;
+#else
+  const std::string ending = "'man vornik' has the\ndetails.\n";
+#endif
+  ASSERT_GE(help.size(), ending.size());
+  EXPECT_EQ(help.substr(help.size() - ending.size()), ending);
+  // No line is wider than a terminal of 80 columns.
+  std::size_t line_start = 0;
+  for (std::size_t end = help.find('\n'); end != std::string::npos;
+       line_start = end + 1, end = help.find('\n', line_start)) {
+    EXPECT_LE(end - line_start, 79u) << help.substr(line_start, end - line_start);
+  }
+}
+
 // The rate table of the help, worked out again from the block's arithmetic.
 TEST(HelpText, RateTableFollowsFromTheBlockSize) {
   const std::string help = help_text();
