@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -323,6 +324,53 @@ TEST_F(WindowsReplace, EveryFormOfNameIsReplaced) {
     EXPECT_NE(index_of(file), old_index) << row.what << ": written in place, not replaced";
     EXPECT_EQ(names_of(parent), before) << row.what;
     fs::remove(file);
+  }
+}
+
+// Runs replacing one file at once all succeed, and leave one run's whole
+// output and nothing beside it: none finds the file gone or marked for
+// deletion by another's replacement under way. In even rounds every run
+// ends its source at once, so that they all replace together; in odd ones
+// each ends as soon as it has started, so that some open the file while
+// others replace it.
+TEST_F(WindowsReplace, RunsReplacingOneFileAtOnceAllSucceed) {
+  const fs::path dest = dir / "d.raw";
+  const std::string other_source = noise(source.size(), 77);
+  write_file(dir / "t.raw", other_source);
+  ASSERT_EQ(run_into((dir / "other.raw").wstring()), 0u);
+  ASSERT_EQ(wait_for(start_vornik(with_settings({(dir / "t.raw").wstring(),
+                                                 (dir / "other.raw").wstring()}),
+                                  nullptr, nullptr, nullptr)),
+            0u);
+  const std::string other = read_file(dir / "other.raw");
+  fs::remove(dir / "other.raw");
+  constexpr int RUNS = 6;
+  for (int round = 0; round < 8; ++round) {
+    write_file(dest, "old bytes");
+    std::vector<HANDLE> processes;
+    std::vector<std::unique_ptr<Pipe>> inputs;
+    std::vector<std::unique_ptr<Pipe>> errors;
+    for (int i = 0; i < RUNS; ++i) {
+      inputs.push_back(std::make_unique<Pipe>(true));
+      errors.push_back(std::make_unique<Pipe>(false));
+      processes.push_back(start_vornik(with_settings({L"-", dest.wstring()}),
+                                       inputs[i]->read_end, nullptr, errors[i]->write_end));
+      inputs[i]->close_read();
+      errors[i]->close_write();
+      inputs[i]->send(i % 2 == 0 ? source : other_source);
+      if (round % 2 == 1) inputs[i]->close_write();
+    }
+    Sleep(100);  // every run has its whole source
+    for (int i = 0; i < RUNS; ++i) inputs[i]->close_write();
+    for (int i = 0; i < RUNS; ++i) {
+      const DWORD status = wait_for(processes[i]);
+      const std::string said = read_to_end(errors[i]->read_end);
+      EXPECT_EQ(status, 0u) << "round " << round << ", run " << i << ": " << said;
+    }
+    const std::string held = read_file(dest);
+    EXPECT_TRUE(held == expected || held == other) << "round " << round << ": " << held.size();
+    EXPECT_EQ(names_of(dir.path()), (std::set<std::wstring>{L"s.raw", L"t.raw", L"d.raw"}))
+        << "round " << round;
   }
 }
 
