@@ -200,15 +200,12 @@ TEST_F(Options, SixteenBitsAreRefusedForAPassedDescriptorNamedAsAWav) {
 
 // "--" lets a name start with "-"; before it such a word is an option.
 TEST_F(Options, DoubleDashEndsTheOptionsSoANameMayStartWithADash) {
-  SKIP_ON_WINDOWS("no POSIX shell to run the command in a folder");
   const std::string expected = six_argument_bytes({"400", "14", "9", "0"});
   fs::copy_file(dir / "s.raw", dir / "-s.raw");
-  const Outcome o = run_shell("cd " + shell_word(dir.path()) +
-                              " && timeout -k 5 60 \"$VORNIK\" --click=off -- -s.raw --o.raw");
+  const Outcome o = run_vornik_with({"--click=off", "--", "-s.raw", "--o.raw"}, "", dir.path());
   EXPECT_EQ(o.status, 0) << o.errors;
   EXPECT_EQ(read_file(dir / "--o.raw"), expected);
-  const Outcome dot = run_shell("cd " + shell_word(dir.path()) +
-                                " && timeout -k 5 60 \"$VORNIK\" ./-s.raw o.raw --click=off");
+  const Outcome dot = run_vornik_with({"./-s.raw", "o.raw", "--click=off"}, "", dir.path());
   EXPECT_EQ(dot.status, 0) << dot.errors;
   EXPECT_EQ(read_file(dir / "o.raw"), expected);
 }
@@ -263,11 +260,10 @@ TEST_F(Options, HelpAndVersionGoToStandardOutputWithStatusZero) {
 
 // Help that cannot be written is a failure, told on standard error.
 TEST_F(Options, HelpIntoAFullDeviceFails) {
-  SKIP_ON_WINDOWS("no /dev/full");
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  const std::string full = full_device();
+  if (full.empty()) GTEST_SKIP() << "no device here that is always full (Windows has none)";
   for (const char* option : {"--help", "--version"}) {
-    const Outcome o =
-        run_shell(std::string("timeout -k 5 60 \"$VORNIK\" ") + option + " >/dev/full");
+    const Outcome o = run_vornik_into(full, {option});
     EXPECT_EQ(o.status, 255) << option;
     EXPECT_EQ(o.errors, "vornik: cannot write to standard output: No space left on device\n")
         << option;
@@ -354,10 +350,8 @@ TEST_F(Options, SixteenBitWavHoldsTheEightBitSamplesTimes256) {
 // Through a pipe the header starts with the "to the end" sizes and is mended
 // once the length is known, for 16 bits as for 8.
 TEST_F(Options, SixteenBitHeaderIsMendedAfterASourceFromAPipe) {
-  SKIP_ON_WINDOWS("no POSIX shell to pipe the source in");
-  write_file(dir / "v.raw", noise(3 * BLOCK + 1, 7));
-  const Outcome o = run_shell("cd " + shell_word(dir.path()) +
-                              " && cat v.raw | timeout -k 5 60 \"$VORNIK\" - 16.wav --bits=16");
+  const Outcome o = run_vornik_with({"-", "16.wav", "--bits=16"}, noise(3 * BLOCK + 1, 7),
+                                    dir.path());
   ASSERT_EQ(o.status, 0) << o.errors;
   const std::uint32_t samples = 3 * BLOCK + 1 + 2 * SEGMENT;
   const std::string bytes = read_file(dir / "16.wav");

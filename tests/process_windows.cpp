@@ -4,7 +4,9 @@
 #include <windows.h>
 #include <psapi.h>
 
+#include <algorithm>
 #include <atomic>
+#include <thread>
 #include <stdexcept>
 
 const char* const standard_output_name = "-";
@@ -123,33 +125,48 @@ std::string overran(int limit_s) {
 
 // The command with UTF-8 arguments, as the portable helpers take them.
 HANDLE start_command(const std::vector<std::string>& args, HANDLE input, HANDLE output,
-                     HANDLE errors) {
+                     HANDLE errors, const std::filesystem::path& folder = {}) {
   std::vector<std::wstring> wide_args;
   for (const std::string& a : args) wide_args.push_back(wide(a));
-  return start_vornik(wide_args, input, output, errors);
+  return start_vornik(wide_args, input, output, errors, folder);
 }
 
-}  // namespace
-
-Outcome run_vornik(const std::vector<std::string>& args) { return run_vornik(args, nullptr); }
-
-Outcome run_vornik(const std::vector<std::string>& args, const OutputSink& sink, int limit_s) {
+// The command with standard input the null device, or a pipe fed `input`;
+// standard output a pipe read here, or the file `output_file` names.
+Outcome run_command(const std::vector<std::string>& args, const std::string* input,
+                    const std::filesystem::path& folder, const OutputSink& sink, int limit_s,
+                    const std::string* output_file = nullptr) {
   // The child inherits the pipe's write end as its standard output and the
-  // null device as its standard input; the read end stays here only.
+  // null device or a pipe's read end as its standard input; the other ends
+  // stay here only.
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   Handle read_end;
   Handle write_end;
-  if (!CreatePipe(&read_end.h, &write_end.h, &inherit, 0)) throw std::runtime_error("CreatePipe");
-  SetHandleInformation(read_end.h, HANDLE_FLAG_INHERIT, 0);
+  if (output_file != nullptr) {
+    write_end.h = CreateFileW(wide(*output_file).c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_ALWAYS, 0,
+                              nullptr);
+    if (write_end.h == INVALID_HANDLE_VALUE) throw std::runtime_error("open " + *output_file);
+    SetEndOfFile(write_end.h);
+  } else if (!CreatePipe(&read_end.h, &write_end.h, &inherit, 0)) {
+    throw std::runtime_error("CreatePipe");
+  }
+  if (read_end.h != nullptr) SetHandleInformation(read_end.h, HANDLE_FLAG_INHERIT, 0);
   Handle null_input;
-  null_input.h = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                             OPEN_EXISTING, 0, nullptr);
-  if (null_input.h == INVALID_HANDLE_VALUE) throw std::runtime_error("open NUL");
+  Handle feed;
+  if (input == nullptr) {
+    null_input.h = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                               OPEN_EXISTING, 0, nullptr);
+    if (null_input.h == INVALID_HANDLE_VALUE) throw std::runtime_error("open NUL");
+  } else {
+    if (!CreatePipe(&null_input.h, &feed.h, &inherit, 0)) throw std::runtime_error("CreatePipe");
+    SetHandleInformation(feed.h, HANDLE_FLAG_INHERIT, 0);
+  }
   // Standard error is small: a file read after the child ends is enough.
-  wchar_t folder[MAX_PATH];
+  wchar_t temporary[MAX_PATH];
   wchar_t errors_path[MAX_PATH];
-  if (GetTempPathW(MAX_PATH, folder) == 0 ||
-      GetTempFileNameW(folder, L"vor", 0, errors_path) == 0) {
+  if (GetTempPathW(MAX_PATH, temporary) == 0 ||
+      GetTempFileNameW(temporary, L"vor", 0, errors_path) == 0) {
     throw std::runtime_error("temporary file");
   }
   Handle errors;
@@ -159,17 +176,31 @@ Outcome run_vornik(const std::vector<std::string>& args, const OutputSink& sink,
                          nullptr);
   if (errors.h == INVALID_HANDLE_VALUE) throw std::runtime_error("open the errors file");
 
-  Handle process{start_command(args, null_input.h, write_end.h, errors.h)};
+  Handle process{start_command(args, null_input.h, write_end.h, errors.h, folder)};
   // Only the child may hold the write end now, so the reads below end when
   // the child does, or when the watchdog ends it.
   write_end.close();
   null_input.close();
   Watchdog watchdog(process.h, limit_s);
+  // Fed from a thread of its own, so that a child writing while it reads
+  // never waits on this one.
+  std::thread feeder;
+  if (input != nullptr) {
+    feeder = std::thread([&feed, input] {
+      DWORD put = 0;
+      for (std::size_t done = 0; done < input->size(); done += put) {
+        const DWORD count = static_cast<DWORD>(std::min<std::size_t>(input->size() - done, 65536));
+        if (!WriteFile(feed.h, input->data() + done, count, &put, nullptr) || put == 0) break;
+      }
+      feed.close();
+    });
+  }
 
   Outcome outcome{-1, {}, {}, 0};
   char chunk[65536];
   DWORD got = 0;
-  while (ReadFile(read_end.h, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+  while (read_end.h != nullptr && ReadFile(read_end.h, chunk, sizeof chunk, &got, nullptr) &&
+         got > 0) {
     if (sink) {
       if (!sink(chunk, got)) break;
     } else {
@@ -178,6 +209,7 @@ Outcome run_vornik(const std::vector<std::string>& args, const OutputSink& sink,
   }
   read_end.close();
   WaitForSingleObject(process.h, INFINITE);
+  if (feeder.joinable()) feeder.join();
   if (watchdog.fired()) throw std::runtime_error(overran(limit_s));
   DWORD code = 0;
   GetExitCodeProcess(process.h, &code);
@@ -193,6 +225,23 @@ Outcome run_vornik(const std::vector<std::string>& args, const OutputSink& sink,
                              ? static_cast<long>(memory.PeakWorkingSetSize / 1024)
                              : -1;
   return outcome;
+}
+
+}  // namespace
+
+Outcome run_vornik(const std::vector<std::string>& args) { return run_vornik(args, nullptr); }
+
+Outcome run_vornik(const std::vector<std::string>& args, const OutputSink& sink, int limit_s) {
+  return run_command(args, nullptr, {}, sink, limit_s);
+}
+
+Outcome run_vornik_with(const std::vector<std::string>& args, const std::string& input,
+                        const std::filesystem::path& folder) {
+  return run_command(args, &input, folder, nullptr, CHILD_TIME_LIMIT_S);
+}
+
+Outcome run_vornik_into(const std::string& output, const std::vector<std::string>& args) {
+  return run_command(args, nullptr, {}, nullptr, CHILD_TIME_LIMIT_S, &output);
 }
 
 Outcome run_shell(const std::string& line, int) {

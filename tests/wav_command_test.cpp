@@ -167,13 +167,13 @@ TEST_F(WavCommand, OneCommandGivesTheTwoStepRecipesBytes) {
 // From a pipe the length is not known until the end: the header is written
 // again then, so the file is the same as from a file source.
 TEST_F(WavCommand, PipedSourceGivesTheSameWavDestination) {
-  SKIP_ON_WINDOWS("no POSIX shell to pipe a source in with");
   write_file(dir / "s.raw", noise(3 * 4096 + 5, 6));
   write_file(dir / "s.wav", wav({1, 2, 16000, 16}, noise(4 * (4096 + 3), 7)));
   for (const char* source : {"s.raw", "s.wav"}) {
     SCOPED_TRACE(source);
     vornik(source, "file.wav");
-    const Outcome piped = shell("cat "s + source + " | \"$VORNIK\" - piped.wav 400 14 9 1");
+    const Outcome piped = run_vornik_with({"-", "piped.wav", "400", "14", "9", "1"},
+                                          read_file(dir / source), dir.path());
     EXPECT_EQ(piped.status, 0) << piped.errors;
     EXPECT_EQ(piped.errors, "");
     EXPECT_EQ(read_file(dir / "piped.wav"), read_file(dir / "file.wav"));

@@ -163,7 +163,6 @@ TEST(WavRefusal, BadWavsAndOtherContainersAreRefusedTouchingNothing) {
 // From standard input the file is named "-", and the sox command reads it
 // with its type given.
 TEST(WavRefusal, PipedSourceIsRefusedTheSameWay) {
-  SKIP_ON_WINDOWS("no POSIX shell to pipe a source in with");
   TempDir dir;
   write_file(dir / "alaw.wav", riff(chunk("fmt ", fmt_body({6, 1, 8000, 8})) + chunk("data", "ab")));
   write_file(dir / "song.flac", "fLaC\0\0\0\x22"s + data16());
@@ -175,8 +174,8 @@ TEST(WavRefusal, PipedSourceIsRefusedTheSameWay) {
               {"song.flac", {"a FLAC file", "sox -t flac - -e signed-integer -b 16"}}};
   for (const auto& row : rows) {
     for (const char* dest : {"new.wav", "old.wav"}) {
-      const Outcome o = run_shell("cd " + shell_word(dir.path()) + " && \"$VORNIK\" - " + dest +
-                                  " 400 14 9 1 < " + row.source);
+      const Outcome o = run_vornik_with({"-", dest, "400", "14", "9", "1"},
+                                        read_file(dir / row.source), dir.path());
       expect_refused(o, "\"-\"", row.says, std::string(row.source) + " into " + dest);
     }
     EXPECT_FALSE(fs::exists(dir / "new.wav"));
