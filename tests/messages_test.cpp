@@ -14,6 +14,10 @@
 #include "platform.h"
 #include "process.h"
 
+#ifdef _WIN32
+#include "process_windows.h"
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -199,11 +203,42 @@ TEST_F(Messages, EachFailureAndEachOddSettingIsToldOnStandardError) {
 // samples, which are those of distort 32. Standard error elsewhere still
 // has it.
 TEST_F(Messages, NoMessageLandsInTheDestination) {
-#ifdef _WIN32
-  GTEST_SKIP() << "not on Windows: no POSIX shell to wire standard error with";
-#endif
   ASSERT_EQ(run({"@s.raw", "@expected.raw", "400", "14", "32", "1"}).status, 0);
   const std::string expected = read_file(dir / "expected.raw");
+#ifdef _WIN32
+  // Windows has no names for the standard streams: "-" with standard output
+  // and standard error one file, which the warning must not reach; and
+  // standard error a file of its own, which it reaches.
+  for (const bool shared : {true, false}) {
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const auto open = [&](const char* name) {
+      return CreateFileW((dir / name).wstring().c_str(), GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, CREATE_ALWAYS, 0, nullptr);
+    };
+    const HANDLE output = open("o.raw");
+    const HANDLE errors = shared ? output : open("errors.txt");
+    ASSERT_NE(output, INVALID_HANDLE_VALUE);
+    ASSERT_NE(errors, INVALID_HANDLE_VALUE);
+    const HANDLE process = start_vornik({(dir / "s.raw").wstring(), L"-", L"400", L"14", L"99",
+                                         L"1"},
+                                        nullptr, output, errors);
+    ASSERT_EQ(WaitForSingleObject(process, 60000), WAIT_OBJECT_0) << shared;
+    DWORD code = 1;
+    GetExitCodeProcess(process, &code);
+    CloseHandle(process);
+    CloseHandle(output);
+    if (!shared) CloseHandle(errors);
+    EXPECT_EQ(code, 0u) << shared;
+    EXPECT_TRUE(read_file(dir / "o.raw") == expected)
+        << shared << ": " << read_file(dir / "o.raw").size() << " bytes, not the output";
+    if (!shared) {
+      EXPECT_NE(read_file(dir / "errors.txt").find("distort 99"), std::string::npos);
+      fs::remove(dir / "errors.txt");
+    }
+    fs::remove(dir / "o.raw");
+  }
+  return;
+#endif
   const struct {
     const char* what;
     const char* line;  // V DEST runs the command from s.raw into DEST, distort 99
