@@ -146,7 +146,9 @@ unsigned long clock_now() { return GetTickCount(); }
 wchar_t turn_name[64];
 
 void name_turn(std::wstring full) {
-  CharUpperBuffW(full.data(), static_cast<DWORD>(full.size()));
+  const int size = static_cast<int>(full.size());
+  LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, full.data(), size, full.data(), size,
+                nullptr, nullptr, 0);
   std::uint64_t hash = 14695981039346656037ull;  // FNV-1a, over the name's UTF-16 units
   for (const wchar_t c : full) hash = (hash ^ static_cast<std::uint16_t>(c)) * 1099511628211ull;
   swprintf(turn_name, 64, L"vornik-replace-%016llx", static_cast<unsigned long long>(hash));
