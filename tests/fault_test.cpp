@@ -86,7 +86,7 @@ class Fault : public ::testing::Test {
 // Each failure part way through, with an old destination in place and
 // without one.
 TEST_F(Fault, FailureMidRunLosesNothing) {
-  SKIP_ON_WINDOWS("no POSIX shell with ulimit to limit the file size");
+  SKIP_ON_WINDOWS("no limit on a file's size (ulimit -f) to stop a run part way");
   const struct {
     const char* what;
     const char* line;
@@ -363,7 +363,8 @@ TEST_F(Fault, MovedFolderKeepsNothingStray) {
 // the one before, so what is left is one run's output, never a mix. Each
 // reads a pipe that pauses half way, so that all four are writing at once.
 TEST_F(Fault, ConcurrentRunsLeaveOneWholeOutput) {
-  SKIP_ON_WINDOWS("no POSIX shell to start the runs together");
+  SKIP_ON_WINDOWS("WindowsReplace.RunsReplacingOneFileAtOnceAllSucceed starts the "
+                  "runs there");
   write_file(source_path, noise(60 * BLOCK_BYTES, 9));
   std::vector<std::string> outputs;
   for (const char* distort : {"3", "9", "17", "32"}) {
@@ -470,7 +471,8 @@ TEST_F(Fault, ReplacingKeepsWhatOthersSee) {
 // (a shell's ">" writes one of 4095 bytes): the new file, made beside it,
 // must be made and put in place too, with an old destination and without.
 TEST_F(Fault, LongestNameIsReplaced) {
-  SKIP_ON_WINDOWS("paths there are limited far below a long file name");
+  SKIP_ON_WINDOWS("WindowsReplace.EveryFormOfNameIsReplaced replaces a name of 255 "
+                  "characters there");
   ASSERT_EQ(run_to(dir / "expected.raw"), 0);
   const std::string expected = read_file(dir / "expected.raw");
   fs::remove(dir / "expected.raw");
@@ -710,7 +712,8 @@ TEST_F(Fault, FinalPieceGivesWhatItGivesAlone) {
 // With SIGPIPE at its default the command is stopped by it; with SIGPIPE
 // ignored (inherited from the caller) its writes fail and it must say so.
 TEST_F(Fault, ReaderClosingEarlyNeverLooksLikeSuccess) {
-  SKIP_ON_WINDOWS("no POSIX shell, head or SIGPIPE");
+  SKIP_ON_WINDOWS("no SIGPIPE; WindowsReplace.ClosedPipeIsToldInTheSystemsWords "
+                  "closes a pipe there");
   if (!on_path("timeout")) GTEST_SKIP() << "no timeout on PATH to bound the run with";
   write_file(dir / "long.raw", noise(200 * BLOCK_BYTES, 6));
   for (const bool ignore_sigpipe : {false, true}) {

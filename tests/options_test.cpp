@@ -184,7 +184,7 @@ TEST_F(Options, EachStrictFaultIsOneLineAndAPointerToHelpWithNothingCreated) {
 // A destination that only its name calls a WAV but that leads to a passed
 // descriptor gets raw samples, so 16 bits are refused for it too.
 TEST_F(Options, SixteenBitsAreRefusedForAPassedDescriptorNamedAsAWav) {
-  SKIP_ON_WINDOWS("no symbolic link to /dev/stdout");
+  SKIP_ON_WINDOWS("no /dev/stdout, so no name leads to a passed descriptor");
   fs::create_symlink("/dev/stdout", dir / "out.wav");
   const Outcome o = run_vornik(words({"--bits=16", "@s.raw", "@out.wav"}));
   EXPECT_EQ(o.status, 1);
@@ -365,7 +365,8 @@ TEST_F(Options, SixteenBitHeaderIsMendedAfterASourceFromAPipe) {
 // sox reads the 16-bit file as 16-bit signed samples, each the 8-bit file's
 // sample times 256.
 TEST_F(Options, SoxReadsSixteenBitsAsTheEightBitSamplesTimes256) {
-  SKIP_ON_WINDOWS("no POSIX shell to run sox in");
+  SKIP_ON_WINDOWS("the test pipes it through sox in a POSIX shell line; "
+                  "no sox or shell for Windows is installed here");
   if (!on_path("sox")) GTEST_SKIP() << "sox is not installed (scripts/install-packages tests)";
   write_file(dir / "v.raw", noise(2 * BLOCK + 301, 9));
   const Outcome o = run_shell(

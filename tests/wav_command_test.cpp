@@ -144,7 +144,8 @@ TEST_F(WavCommand, WavSourceKeepsItsRateAndGivesTheOutputOfItsSamples) {
 // for a WAV from sox and one from espeak-ng's standard output (whose sizes
 // are the "to the end" placeholder), from a file and from a pipe.
 TEST_F(WavCommand, OneCommandGivesTheTwoStepRecipesBytes) {
-  SKIP_ON_WINDOWS("no POSIX shell to run sox and espeak-ng in");
+  SKIP_ON_WINDOWS("the test pipes it through espeak-ng and sox in a POSIX shell line; "
+                  "none of them is installed for Windows here");
   const Outcome made = shell(
       "sox -n -r 11025 -b 24 -c 3 sox.wav synth 1.3 sine 300 sine 440 sine 1000 gain -1 && "
       "espeak-ng --stdout 'one command' > espeak.wav");
@@ -182,7 +183,8 @@ TEST_F(WavCommand, PipedSourceGivesTheSameWavDestination) {
 
 // sox reads the destination back as the samples the raw output holds.
 TEST_F(WavCommand, SoxReadsTheWavDestinationBack) {
-  SKIP_ON_WINDOWS("no POSIX shell to run sox in");
+  SKIP_ON_WINDOWS("the test pipes it through sox in a POSIX shell line; "
+                  "no sox or shell for Windows is installed here");
   write_file(dir / "s.raw", noise(4096 + 1001, 8));
   vornik("s.raw", "o.raw");
   vornik("s.raw", "o.wav");

@@ -187,7 +187,8 @@ TEST(WavRefusal, PipedSourceIsRefusedTheSameWay) {
 // sox writes none): each is refused, and the sox command the line gives makes
 // a WAV the command reads.
 TEST(WavRefusal, TheAdvisedSoxCommandConvertsEachContainer) {
-  SKIP_ON_WINDOWS("no POSIX shell to run sox in");
+  SKIP_ON_WINDOWS("the test pipes it through sox in a POSIX shell line; "
+                  "no sox or shell for Windows is installed here");
   TempDir dir;
   const std::string data = pcm_bytes({0, 1000, 2000, -3000}, 16);
   write_file(dir / "a.rf64", "RF64\xff\xff\xff\xffWAVE"s + chunk("ds64", std::string(28, '\0')) +
@@ -218,7 +219,8 @@ TEST(WavRefusal, TheAdvisedSoxCommandConvertsEachContainer) {
 // The advised sox command, pasted into the shell as it stands, converts a
 // source of any name and runs nothing the name holds.
 TEST(WavRefusal, TheAdvisedSoxCommandRunsNothingTheNameHolds) {
-  SKIP_ON_WINDOWS("no POSIX shell to run sox in");
+  SKIP_ON_WINDOWS("the test pipes it through sox in a POSIX shell line; "
+                  "no sox or shell for Windows is installed here");
   TempDir dir;
   const std::string names[] = {"take$(touch ran).flac", "take`touch ran`.flac",
                                "it's \"quoted\".flac", "two  words .flac",
