@@ -652,9 +652,6 @@ TEST_F(Fault, SameFileAsSourceIsRefusedUntouched) {
 // A pipe delivers in pieces and may pause; the command must gather whole
 // blocks and treat only the real end as the end, wherever in a block it falls.
 TEST_F(Fault, PipeSourceGivesTheSameBytesAsAFile) {
-#ifdef _WIN32
-  GTEST_SKIP() << "not on Windows: no /dev/stdin, and no way here to see a pipe drained";
-#else
   for (const std::size_t length : {1u, 2049u, 4095u, 4097u, 5u * 4096u + 777u}) {
     const std::string part = source.substr(0, length);
     write_file(dir / "part.raw", part);
@@ -662,10 +659,18 @@ TEST_F(Fault, PipeSourceGivesTheSameBytesAsAFile) {
     const std::string from_file = read_file(dir / "out.raw");
     // The first 1000 bytes are taken before any more is sent, so the command
     // waits with a block half read; then odd-sized pieces make short reads.
-    PipedCommand piped({"/dev/stdin", "/dev/stdout", "400", "14", "9", "1"});
     const std::size_t first = std::min<std::size_t>(1000, length);
+#ifdef _WIN32
+    // Windows has no /dev/stdin, and a pipe's writer cannot see it drained:
+    // the first piece is given a moment to be read instead.
+    PipedCommand piped({"-", "-", "400", "14", "9", "1"});
+    ASSERT_TRUE(piped.send(part.substr(0, first))) << length;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+#else
+    PipedCommand piped({"/dev/stdin", "/dev/stdout", "400", "14", "9", "1"});
     ASSERT_TRUE(piped.send(part.substr(0, first))) << length;
     EXPECT_TRUE(piped.wait_until_taken(20000)) << length << ": the first piece was never read";
+#endif
     for (std::size_t at = first; at < length; at += 999) {
       ASSERT_TRUE(piped.send(part.substr(at, 999))) << length;
     }
@@ -675,7 +680,6 @@ TEST_F(Fault, PipeSourceGivesTheSameBytesAsAFile) {
     EXPECT_EQ(piped.received().size(), length + 2 * BURST_BYTES) << length;
     EXPECT_EQ(piped.received(), from_file) << length;
   }
-#endif
 }
 
 // A block's output depends on its own bytes only, and so does the final

@@ -254,8 +254,11 @@ PipedCommand::PipedCommand(const std::vector<std::string>& args) {
   Handle in_write;
   Handle out_read;
   Handle out_write;
-  if (!CreatePipe(&in_read.h, &in_write.h, &inherit, 0) ||
-      !CreatePipe(&out_read.h, &out_write.h, &inherit, 0)) {
+  // Pipes that hold a whole test's output, as a Linux pipe's 64 KiB do, so a
+  // test that sends all its pieces before it reads never waits on the command.
+  constexpr DWORD PIPE_BYTES = 1 << 20;
+  if (!CreatePipe(&in_read.h, &in_write.h, &inherit, PIPE_BYTES) ||
+      !CreatePipe(&out_read.h, &out_write.h, &inherit, PIPE_BYTES)) {
     throw std::runtime_error("CreatePipe");
   }
   // The test's own ends are not the child's.
