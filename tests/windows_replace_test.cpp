@@ -510,12 +510,16 @@ TEST_F(WindowsReplace, FolderThatRefusesNewFilesIsWrittenInPlace) {
   write_file(dest, std::string(source.size() + 5000, 'x'));  // longer than the output
   std::string why;
   if (!refuse_new_files(folder, why)) GTEST_SKIP() << why;
+  // Taken back however the test ends, so that its folder can be removed.
+  struct Allow {
+    const fs::path& folder;
+    ~Allow() { allow_new_files(folder); }
+  } allow{folder};
   const ULONGLONG old_index = index_of(dest);
   const DWORD status = run_into(dest.wstring());
+  EXPECT_EQ(status, 0u);
   const std::string held = read_file(dest);
   const std::set<std::wstring> left = names_of(folder);
-  allow_new_files(folder);
-  EXPECT_EQ(status, 0u);
   EXPECT_TRUE(held == expected) << held.size() << " bytes";
   EXPECT_EQ(index_of(dest), old_index);
   EXPECT_EQ(left, std::set<std::wstring>{L"d.raw"});
