@@ -12,6 +12,7 @@
 #include "core/formats/wav_header.h"
 #include "core/io/sample_io.h"
 #include "system/files.h"
+#include "system/opened_name.h"
 
 namespace {
 
@@ -112,14 +113,14 @@ std::string beyond_wav(const char* what) {
 
 bool writes_wav(DestType type, const char* dest_arg, bool descriptor) {
   if (type != DestType::by_name) return type == DestType::wav;
-  return name_is_wav(dest_arg) && !descriptor;
+  return name_is_wav(name_as_opened(dest_arg).c_str()) && !descriptor;
 }
 
 bool open_destination(const char* source_arg, const char* dest_arg, DestType type,
                       std::uint16_t bits) {
   wav = writes_wav(type, dest_arg, dest_end.fd >= 0);
   wav_bits = bits;
-  if (const AudioName* audio = audio_name_of(dest_arg);
+  if (const AudioName* audio = audio_name_of(name_as_opened(dest_arg).c_str());
       audio != nullptr && dest_end.fd < 0 && type == DestType::by_name) {
     return report_about("cannot write destination", dest_arg,
                         std::string("its name says ") + audio->name +

@@ -8,6 +8,7 @@
 #include "core/stages/cpu_path.h"
 #include "core/stages/gate.h"
 #include "system/console.h"
+#include "system/manual.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ std::string help_text() {
          "Exit status: 0 when done, 1 for a command line it cannot take (nothing is\n"
          "written), " + std::to_string(STATUS_FAILED) +
          " when a file cannot be read or written (into a folder: when\n"
-         "any could not, once all were tried). 'man vornik' has the details.\n";
+         "any could not, once all were tried). " + std::string(manual_pointer());
 }
 
 std::string version_text() {

@@ -8,6 +8,7 @@
 #include "core/formats/containers.h"
 #include "core/stages/gate.h"
 #include "system/files.h"
+#include "system/opened_name.h"
 
 namespace {
 
@@ -229,7 +230,7 @@ std::string name_key(std::string_view name) {
 // Whether the destination as named gets raw samples, for --bits=16.
 bool gets_raw(const CommandLine& line, const char* dest) {
   if (line.type != DestType::by_name) return line.type == DestType::raw;
-  return !name_is_wav(dest);
+  return !name_is_wav(name_as_opened(dest).c_str());
 }
 
 // The checks that need every name: the folder, each source's own name, and

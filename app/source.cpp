@@ -9,6 +9,7 @@
 #include "app/run_engine.h"
 #include "core/formats/source_format.h"
 #include "core/io/sample_io.h"
+#include "system/opened_name.h"
 #include "system/shell_word.h"
 
 namespace {
@@ -67,12 +68,12 @@ std::string refusal(const char* arg, const SourceFormat& format) {
   if (format.read_failed) return error_text(run_engine().io.io_error);
   switch (format.signature.container) {
     case Container::raw:
-      if (const AudioName* audio = audio_name_of(arg); audio != nullptr) {
+      if (const AudioName* audio = audio_name_of(name_as_opened(arg).c_str()); audio != nullptr) {
         return std::string("its name says ") + audio->name +
                ", but it is no WAV, and raw samples may not be so named" +
                sox_advice(arg, audio->sox_type, audio->sox_needs);
       }
-      if (!name_is_wav(arg)) return "";
+      if (!name_is_wav(name_as_opened(arg).c_str())) return "";
       return "it has no RIFF/WAVE header; if it holds raw samples, give it a name that does "
              "not end in .wav or .wave";
     case Container::wav:

@@ -52,6 +52,8 @@ int errno_of(DWORD error) {
       return EPIPE;
     case ERROR_INVALID_HANDLE:
       return EBADF;
+    case FOLDER_NOT_SUPPORTED:
+      return EISDIR;
     default:
       return EINVAL;
   }
@@ -147,7 +149,8 @@ void note_pipe_ended() { input_pipe_ended = true; }
 bool pipe_ended() { return input_pipe_ended; }
 
 // The system's words for the kept Windows error, without the line end and
-// the full stop FormatMessage gives, so they read as strerror's do.
+// the full stop FormatMessage gives, so they read as strerror's do. A system
+// without words for a folder's error (wine has none) gets Windows' English.
 std::string system_error_text(int error) {
   if (error != kept_errno || kept_error == 0) return std::strerror(error);
   wchar_t words[512];
@@ -158,6 +161,9 @@ std::string system_error_text(int error) {
     --length;
   }
   std::string text;
+  if (length == 0 && kept_error == FOLDER_NOT_SUPPORTED) {
+    return "An operation is not supported on a directory";
+  }
   if (length == 0 || !narrow(std::wstring_view(words, length), text)) {
     return "Windows error " + std::to_string(kept_error);
   }
@@ -224,10 +230,7 @@ bool can_read(int) { return true; }
 bool can_write(int) { return true; }
 
 int open_for_reading(const char* path) {
-  if (is_folder(path)) {
-    errno = EISDIR;
-    return -1;
-  }
+  if (is_folder(path)) return fail_with(FOLDER_NOT_SUPPORTED);
   // Shared for reading only: while the command reads the source, nothing can
   // open it for writing, by any name, link or drive letter (EBUSY then).
   return descriptor_for(CreateFileW(long_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
@@ -236,10 +239,7 @@ int open_for_reading(const char* path) {
 }
 
 int open_for_writing(const char* path) {
-  if (is_folder(path)) {
-    errno = EISDIR;
-    return -1;
-  }
+  if (is_folder(path)) return fail_with(FOLDER_NOT_SUPPORTED);
   return descriptor_for(CreateFileW(long_path(path).c_str(), GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr),

@@ -10,6 +10,10 @@
 
 HANDLE handle_of(int fd);
 
+// Windows' error for a folder named where a file is needed
+// (ERROR_DIRECTORY_NOT_SUPPORTED, which MinGW-w64's headers do not name).
+inline constexpr DWORD FOLDER_NOT_SUPPORTED = 336;
+
 // A descriptor for a handle just opened (binary, kept from other programs as
 // the handle is), or -1 with errno set from the last error; the handle is
 // closed on failure.

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cerrno>
 #include <cstring>
 #include <cwchar>
@@ -134,6 +135,47 @@ bool names_a_stream(const wchar_t* path) {
 
 unsigned long clock_now() { return GetTickCount(); }
 
+// Runs replacing one file take turns at the two moments that look at the old
+// file: when they find and open it, and when they move the new file into
+// its place. Another run's replacement under way makes the old file gone
+// for an instant, or marked for deletion, so that a run looking then would
+// fail with "File not found" or "Access denied" for a file that is there.
+// The turn is a mutex named after the full path as typed (upper case, as
+// names are alike in any case), for every session of the machine where it
+// may be, else for this one; a run that ends holding it gives it up.
+wchar_t turn_name[64];
+
+void name_turn(std::wstring full) {
+  const int size = static_cast<int>(full.size());
+  LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, full.data(), size, full.data(), size,
+                nullptr, nullptr, 0);
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a, over the name's UTF-16 units
+  for (const wchar_t c : full) hash = (hash ^ static_cast<std::uint16_t>(c)) * 1099511628211ull;
+  swprintf(turn_name, 64, L"vornik-replace-%016llx", static_cast<unsigned long long>(hash));
+}
+
+class Turn {
+ public:
+  Turn() {
+    if (turn_name[0] == L'\0') return;
+    for (const wchar_t* space : {L"Global\\", L"Local\\"}) {
+      mutex_ = CreateMutexW(nullptr, FALSE, (std::wstring(space) + turn_name).c_str());
+      if (mutex_ != nullptr) break;
+    }
+    if (mutex_ != nullptr) WaitForSingleObject(mutex_, INFINITE);  // abandoned is taken too
+  }
+  ~Turn() {
+    if (mutex_ == nullptr) return;
+    ReleaseMutex(mutex_);
+    CloseHandle(mutex_);
+  }
+  Turn(const Turn&) = delete;
+  Turn& operator=(const Turn&) = delete;
+
+ private:
+  HANDLE mutex_ = nullptr;
+};
+
 // Creates the new file beside target_path, exclusively, hidden and marked
 // for deletion, under a name made from the target's (new_file_name.h). A
 // descriptor on it for the front end, or -1 with errno set.
@@ -251,6 +293,9 @@ bool move_into_place() {
 
 int open_destination_path(const char* path, bool& replacing) {
   replacing = false;
+  turn_name[0] = L'\0';
+  if (!names_a_pipe(path)) name_turn(long_path(path, true));
+  const Turn turn;
   ObjectId old;
   const bool exists = identify_path(path, old);
   // A device (NUL, CON), a pipe or a folder is opened as it stands.
@@ -311,6 +356,7 @@ bool replace_destination() {
   bool replaced = carry_over_basics() && (!marked_for_deletion || mark_for_deletion(new_file, false));
   if (!replaced) fail_with(GetLastError());
   if (replaced) {
+    const Turn turn;
     CloseHandle(new_file);
     new_file = INVALID_HANDLE_VALUE;
     marked_for_deletion = false;

@@ -87,7 +87,7 @@ class Fault : public ::testing::Test {
 // Each failure part way through, with an old destination in place and
 // without one.
 TEST_F(Fault, FailureMidRunLosesNothing) {
-  SKIP_ON_WINDOWS("no POSIX shell with ulimit to limit the file size");
+  SKIP_ON_WINDOWS("no limit on a file's size (ulimit -f) to stop a run part way");
   const struct {
     const char* what;
     const char* line;
@@ -364,7 +364,8 @@ TEST_F(Fault, MovedFolderKeepsNothingStray) {
 // the one before, so what is left is one run's output, never a mix. Each
 // reads a pipe that pauses half way, so that all four are writing at once.
 TEST_F(Fault, ConcurrentRunsLeaveOneWholeOutput) {
-  SKIP_ON_WINDOWS("no POSIX shell to start the runs together");
+  SKIP_ON_WINDOWS("WindowsReplace.RunsReplacingOneFileAtOnceAllSucceed starts the "
+                  "runs there");
   write_file(source_path, noise(60 * BLOCK_BYTES, 9));
   std::vector<std::string> outputs;
   for (const char* distort : {"3", "9", "17", "32"}) {
@@ -471,7 +472,8 @@ TEST_F(Fault, ReplacingKeepsWhatOthersSee) {
 // (a shell's ">" writes one of 4095 bytes): the new file, made beside it,
 // must be made and put in place too, with an old destination and without.
 TEST_F(Fault, LongestNameIsReplaced) {
-  SKIP_ON_WINDOWS("paths there are limited far below a long file name");
+  SKIP_ON_WINDOWS("WindowsReplace.EveryFormOfNameIsReplaced replaces a name of 255 "
+                  "characters there");
   ASSERT_EQ(run_to(dir / "expected.raw"), 0);
   const std::string expected = read_file(dir / "expected.raw");
   fs::remove(dir / "expected.raw");
@@ -635,9 +637,6 @@ TEST_F(Fault, SameFileAsSourceIsRefusedUntouched) {
 // A pipe delivers in pieces and may pause; the command must gather whole
 // blocks and treat only the real end as the end, wherever in a block it falls.
 TEST_F(Fault, PipeSourceGivesTheSameBytesAsAFile) {
-#ifdef _WIN32
-  GTEST_SKIP() << "not on Windows: no /dev/stdin, and no way here to see a pipe drained";
-#else
   for (const std::size_t length : {1u, 2049u, 4095u, 4097u, 5u * 4096u + 777u}) {
     const std::string part = source.substr(0, length);
     write_file(dir / "part.raw", part);
@@ -645,10 +644,18 @@ TEST_F(Fault, PipeSourceGivesTheSameBytesAsAFile) {
     const std::string from_file = read_file(dir / "out.raw");
     // The first 1000 bytes are taken before any more is sent, so the command
     // waits with a block half read; then odd-sized pieces make short reads.
-    PipedCommand piped({"/dev/stdin", "/dev/stdout", "400", "14", "9", "1"});
     const std::size_t first = std::min<std::size_t>(1000, length);
+#ifdef _WIN32
+    // Windows has no /dev/stdin, and a pipe's writer cannot see it drained:
+    // the first piece is given a moment to be read instead.
+    PipedCommand piped({"-", "-", "400", "14", "9", "1"});
+    ASSERT_TRUE(piped.send(part.substr(0, first))) << length;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+#else
+    PipedCommand piped({"/dev/stdin", "/dev/stdout", "400", "14", "9", "1"});
     ASSERT_TRUE(piped.send(part.substr(0, first))) << length;
     EXPECT_TRUE(piped.wait_until_taken(20000)) << length << ": the first piece was never read";
+#endif
     for (std::size_t at = first; at < length; at += 999) {
       ASSERT_TRUE(piped.send(part.substr(at, 999))) << length;
     }
@@ -658,7 +665,6 @@ TEST_F(Fault, PipeSourceGivesTheSameBytesAsAFile) {
     EXPECT_EQ(piped.received().size(), length + 2 * BURST_BYTES) << length;
     EXPECT_EQ(piped.received(), from_file) << length;
   }
-#endif
 }
 
 // A block's output depends on its own bytes only, and so does the final
@@ -695,7 +701,8 @@ TEST_F(Fault, FinalPieceGivesWhatItGivesAlone) {
 // With SIGPIPE at its default the command is stopped by it; with SIGPIPE
 // ignored (inherited from the caller) its writes fail and it must say so.
 TEST_F(Fault, ReaderClosingEarlyNeverLooksLikeSuccess) {
-  SKIP_ON_WINDOWS("no POSIX shell, head or SIGPIPE");
+  SKIP_ON_WINDOWS("no SIGPIPE; WindowsReplace.ClosedPipeIsToldInTheSystemsWords "
+                  "closes a pipe there");
   if (!on_path("timeout")) GTEST_SKIP() << "no timeout on PATH to bound the run with";
   write_file(dir / "long.raw", noise(200 * BLOCK_BYTES, 6));
   for (const bool ignore_sigpipe : {false, true}) {

@@ -181,7 +181,8 @@ TEST_F(LargeInput, SourceOver4GiBOpensAndStreams) {
 // the limit and the raw alternative named, and the old destination whole;
 // one sample less fits, and its header is mended to the full count.
 TEST_F(LargeInput, WavFromAPipePast4GiBFailsWhole) {
-  SKIP_ON_WINDOWS("no POSIX shell to pipe 4 GiB with");
+  SKIP_ON_WINDOWS("the 4 GiB stream goes through a POSIX shell line to a Linux checker "
+                  "(the slow tests run on Linux x86-64 only)");
   const std::uint64_t largest_fitting = 0xffffffffu - 37u - 2 * BURST_BYTES;
   for (const std::uint64_t length : {largest_fitting + 1, largest_fitting}) {
     write_file(dir / "o.wav", "old bytes");

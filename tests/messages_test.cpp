@@ -15,6 +15,10 @@
 #include "process.h"
 #include "same_bytes.h"
 
+#ifdef _WIN32
+#include "process_windows.h"
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -62,6 +66,7 @@ TEST_F(Messages, EachFailureAndEachOddSettingIsToldOnStandardError) {
   // The reasons, in the system's own words (Windows error numbers beside).
   const std::string not_found = reason_words(ENOENT, 2);
   const std::string path_not_found = reason_words(ENOENT, 3);
+  const std::string is_a_folder = reason_words(EISDIR, 336);  // ERROR_DIRECTORY_NOT_SUPPORTED
   std::vector<Row> rows = {
       {"a clean run", with({"@s.raw", "@o.raw"}, usual), 0, Shows::nothing, {}, Leaves::output},
       {"a clean run to standard output", with({"@s.raw", "-"}, usual), 0, Shows::samples, {},
@@ -76,14 +81,14 @@ TEST_F(Messages, EachFailureAndEachOddSettingIsToldOnStandardError) {
       {"a missing source", with({"@missing.raw", "@o.raw"}, usual), 255, Shows::nothing,
        {"cannot open source", "missing.raw", not_found}, Leaves::nothing_new},
       {"a folder as source", with({"@folder", "@o.raw"}, usual), 255, Shows::nothing,
-       {"cannot open source", "folder", "Is a directory"}, Leaves::nothing_new},
+       {"cannot open source", "folder\": " + is_a_folder + "\n"}, Leaves::nothing_new},
       {"a destination in a missing folder", with({"@s.raw", "@nowhere/o.raw"}, usual), 255,
        Shows::nothing, {"cannot open destination", "nowhere/o.raw", path_not_found},
        Leaves::nothing_new},
       {"a folder as destination", with({"@s.raw", "@folder"}, usual), 255, Shows::nothing,
-       {"cannot open destination", "folder", "Is a directory"}, Leaves::nothing_new},
+       {"cannot open destination", "folder\": " + is_a_folder + "\n"}, Leaves::nothing_new},
       {"the test's folder as destination", with({"@s.raw", "@"}, usual), 255, Shows::nothing,
-       {"cannot open destination", "Is a directory"}, Leaves::nothing_new},
+       {"cannot open destination", "\": " + is_a_folder + "\n"}, Leaves::nothing_new},
       {"the source as destination", with({"@s.raw", "@s.raw"}, usual), 255, Shows::nothing,
        {"destination", "is the source", "s.raw", "nothing written"}, Leaves::nothing_new},
       {"distort above its range", with({"@s.raw", "@o.raw"}, {"400", "14", "99", "1"}), 0,
@@ -148,9 +153,9 @@ TEST_F(Messages, EachFailureAndEachOddSettingIsToldOnStandardError) {
   } else {
     missing += "no /proc/self/mem here, to give a source that opens but cannot be read; ";
   }
-  if (fs::exists("/dev/full")) {
-    rows.push_back({"a full disk", with({"@s.raw", "/dev/full"}, usual), 255, Shows::nothing,
-                    {"cannot write destination", "/dev/full", reason_words(ENOSPC, 112),
+  if (const std::string full = full_device(); !full.empty()) {
+    rows.push_back({"a full disk", with({"@s.raw", full}, usual), 255, Shows::nothing,
+                    {"cannot write destination", full, reason_words(ENOSPC, 112),
                      "0 bytes written"},
                     Leaves::nothing_new});
   } else {
@@ -199,11 +204,42 @@ TEST_F(Messages, EachFailureAndEachOddSettingIsToldOnStandardError) {
 // samples, which are those of distort 32. Standard error elsewhere still
 // has it.
 TEST_F(Messages, NoMessageLandsInTheDestination) {
-#ifdef _WIN32
-  GTEST_SKIP() << "not on Windows: no POSIX shell to wire standard error with";
-#endif
   ASSERT_EQ(run({"@s.raw", "@expected.raw", "400", "14", "32", "1"}).status, 0);
   const std::string expected = read_file(dir / "expected.raw");
+#ifdef _WIN32
+  // Windows has no names for the standard streams: "-" with standard output
+  // and standard error one file, which the warning must not reach; and
+  // standard error a file of its own, which it reaches.
+  for (const bool shared : {true, false}) {
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const auto open = [&](const char* name) {
+      return CreateFileW((dir / name).wstring().c_str(), GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, CREATE_ALWAYS, 0, nullptr);
+    };
+    const HANDLE output = open("o.raw");
+    const HANDLE errors = shared ? output : open("errors.txt");
+    ASSERT_NE(output, INVALID_HANDLE_VALUE);
+    ASSERT_NE(errors, INVALID_HANDLE_VALUE);
+    const HANDLE process = start_vornik({(dir / "s.raw").wstring(), L"-", L"400", L"14", L"99",
+                                         L"1"},
+                                        nullptr, output, errors);
+    ASSERT_EQ(WaitForSingleObject(process, 60000), WAIT_OBJECT_0) << shared;
+    DWORD code = 1;
+    GetExitCodeProcess(process, &code);
+    CloseHandle(process);
+    CloseHandle(output);
+    if (!shared) CloseHandle(errors);
+    EXPECT_EQ(code, 0u) << shared;
+    EXPECT_TRUE(read_file(dir / "o.raw") == expected)
+        << shared << ": " << read_file(dir / "o.raw").size() << " bytes, not the output";
+    if (!shared) {
+      EXPECT_NE(read_file(dir / "errors.txt").find("distort 99"), std::string::npos);
+      fs::remove(dir / "errors.txt");
+    }
+    fs::remove(dir / "o.raw");
+  }
+  return;
+#endif
   const struct {
     const char* what;
     const char* line;  // V DEST runs the command from s.raw into DEST, distort 99

@@ -209,7 +209,7 @@ TEST_F(Options, EachStrictFaultIsOneLineAndAPointerToHelpWithNothingCreated) {
 // A destination that only its name calls a WAV but that leads to a passed
 // descriptor gets raw samples, so 16 bits are refused for it too.
 TEST_F(Options, SixteenBitsAreRefusedForAPassedDescriptorNamedAsAWav) {
-  SKIP_ON_WINDOWS("no symbolic link to /dev/stdout");
+  SKIP_ON_WINDOWS("no /dev/stdout, so no name leads to a passed descriptor");
   fs::create_symlink("/dev/stdout", dir / "out.wav");
   const Outcome o = run_vornik(words({"--bits=16", "@s.raw", "@out.wav"}));
   EXPECT_EQ(o.status, 1);
@@ -224,15 +224,12 @@ TEST_F(Options, SixteenBitsAreRefusedForAPassedDescriptorNamedAsAWav) {
 
 // "--" lets a name start with "-"; before it such a word is an option.
 TEST_F(Options, DoubleDashEndsTheOptionsSoANameMayStartWithADash) {
-  SKIP_ON_WINDOWS("no POSIX shell to run the command in a folder");
   const std::string expected = six_argument_bytes({"400", "14", "9", "0"});
   fs::copy_file(dir / "s.raw", dir / "-s.raw");
-  const Outcome o = run_shell("cd " + shell_word(dir.path()) +
-                              " && timeout -k 5 60 \"$VORNIK\" --click=off -- -s.raw --o.raw");
+  const Outcome o = run_vornik_with({"--click=off", "--", "-s.raw", "--o.raw"}, "", dir.path());
   EXPECT_EQ(o.status, 0) << o.errors;
   EXPECT_EQ(read_file(dir / "--o.raw"), expected);
-  const Outcome dot = run_shell("cd " + shell_word(dir.path()) +
-                                " && timeout -k 5 60 \"$VORNIK\" ./-s.raw o.raw --click=off");
+  const Outcome dot = run_vornik_with({"./-s.raw", "o.raw", "--click=off"}, "", dir.path());
   EXPECT_EQ(dot.status, 0) << dot.errors;
   EXPECT_EQ(read_file(dir / "o.raw"), expected);
 }
@@ -446,14 +443,33 @@ TEST_F(Options, TheHelpsNumbersAreTheCommands) {
 
 // Help that cannot be written is a failure, told on standard error.
 TEST_F(Options, HelpIntoAFullDeviceFails) {
-  SKIP_ON_WINDOWS("no /dev/full");
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  const std::string full = full_device();
+  if (full.empty()) GTEST_SKIP() << "no device here that is always full (Windows has none)";
   for (const char* option : {"--help", "--version"}) {
-    const Outcome o =
-        run_shell(std::string("timeout -k 5 60 \"$VORNIK\" ") + option + " >/dev/full");
+    const Outcome o = run_vornik_into(full, {option});
     EXPECT_EQ(o.status, 255) << option;
     EXPECT_EQ(o.errors, "vornik: cannot write to standard output: No space left on device\n")
         << option;
+  }
+}
+
+// The help ends by naming the manual as this system has it: the page man
+// shows, or on Windows, which has no man, the vornik.txt of its zip.
+TEST(HelpText, EndsWithTheManualAsThisSystemHasIt) {
+  const std::string help = help_text();
+#ifdef _WIN32
+  const std::string ending = "vornik.txt,\nbeside vornik.exe, has the details.\n";
+  EXPECT_EQ(help.find("man vornik"), std::string::npos) << help;
+#else
+  const std::string ending = "'man vornik' has the details.\n";
+#endif
+  ASSERT_GE(help.size(), ending.size());
+  EXPECT_EQ(help.substr(help.size() - ending.size()), ending);
+  // No line is wider than a terminal of 80 columns.
+  std::size_t line_start = 0;
+  for (std::size_t end = help.find('\n'); end != std::string::npos;
+       line_start = end + 1, end = help.find('\n', line_start)) {
+    EXPECT_LE(end - line_start, 79u) << help.substr(line_start, end - line_start);
   }
 }
 
@@ -517,10 +533,8 @@ TEST_F(Options, SixteenBitWavHoldsTheEightBitSamplesTimes256) {
 // Through a pipe the header starts with the "to the end" sizes and is mended
 // once the length is known, for 16 bits as for 8.
 TEST_F(Options, SixteenBitHeaderIsMendedAfterASourceFromAPipe) {
-  SKIP_ON_WINDOWS("no POSIX shell to pipe the source in");
-  write_file(dir / "v.raw", noise(3 * BLOCK + 1, 7));
-  const Outcome o = run_shell("cd " + shell_word(dir.path()) +
-                              " && cat v.raw | timeout -k 5 60 \"$VORNIK\" - 16.wav --bits=16");
+  const Outcome o = run_vornik_with({"-", "16.wav", "--bits=16"}, noise(3 * BLOCK + 1, 7),
+                                    dir.path());
   ASSERT_EQ(o.status, 0) << o.errors;
   const std::uint32_t samples = 3 * BLOCK + 1 + 2 * SEGMENT;
   const std::string bytes = read_file(dir / "16.wav");
@@ -534,7 +548,8 @@ TEST_F(Options, SixteenBitHeaderIsMendedAfterASourceFromAPipe) {
 // sox reads the 16-bit file as 16-bit signed samples, each the 8-bit file's
 // sample times 256.
 TEST_F(Options, SoxReadsSixteenBitsAsTheEightBitSamplesTimes256) {
-  SKIP_ON_WINDOWS("no POSIX shell to run sox in");
+  SKIP_ON_WINDOWS("the test pipes it through sox in a POSIX shell line; "
+                  "no sox or shell for Windows is installed here");
   if (!on_path("sox")) GTEST_SKIP() << "sox is not installed (scripts/install-packages tests)";
   write_file(dir / "v.raw", noise(2 * BLOCK + 301, 9));
   const Outcome o = run_shell(

@@ -41,6 +41,11 @@ inline bool on_path(const std::string& program) {
     if (!on_path("strace")) GTEST_SKIP() << "no strace on PATH to watch the calls with"; \
   } while (false)
 
+// A device that is always full, for a write that fails part way: Linux's
+// /dev/full, which wine opens for the Windows programs it runs too; "" where
+// there is none (Windows itself has no such device).
+std::string full_device();
+
 // True for a POSIX superuser, whom folder permissions do not stop; false on
 // Windows.
 inline bool running_as_root() {

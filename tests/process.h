@@ -41,6 +41,16 @@ Outcome run_vornik(const std::vector<std::string>& args);
 Outcome run_vornik(const std::vector<std::string>& args, const OutputSink& sink,
                    int limit_s = CHILD_TIME_LIMIT_S);
 
+// As run_vornik, with standard input a pipe that is fed `input` and then
+// closed, and in `folder` (the test's own when empty), so that names may be
+// given relative to it.
+Outcome run_vornik_with(const std::vector<std::string>& args, const std::string& input,
+                        const std::filesystem::path& folder = {});
+
+// As run_vornik, with standard output the file or device `output`, opened
+// for writing as a shell's ">" opens it.
+Outcome run_vornik_into(const std::string& output, const std::vector<std::string>& args);
+
 // Runs a /bin/sh command line; $VORNIK names the command. Not on Windows,
 // which has no POSIX shell: the tests that need one skip themselves there.
 Outcome run_shell(const std::string& line, int limit_s = CHILD_TIME_LIMIT_S);

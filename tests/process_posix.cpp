@@ -293,3 +293,22 @@ int PipedCommand::wait() {
 }
 
 std::string reason_words(int posix_error, unsigned long) { return std::strerror(posix_error); }
+
+Outcome run_vornik_with(const std::vector<std::string>& args, const std::string& input,
+                        const std::filesystem::path& folder) {
+  TempDir scratch;
+  write_file(scratch / "input", input);
+  std::string line;
+  if (!folder.empty()) line.append("cd ").append(shell_word(folder)).append(" && ");
+  line.append("cat ").append(shell_word(scratch / "input")).append(" | \"$VORNIK\"");
+  for (const std::string& arg : args) line.append(" ").append(shell_word(arg));
+  return run_shell(line);
+}
+
+Outcome run_vornik_into(const std::string& output, const std::vector<std::string>& args) {
+  std::string line = "\"$VORNIK\"";
+  for (const std::string& arg : args) line.append(" ").append(shell_word(arg));
+  return run_shell(line.append(" >").append(shell_word(output)));
+}
+
+std::string full_device() { return access("/dev/full", W_OK) == 0 ? "/dev/full" : ""; }

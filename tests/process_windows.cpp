@@ -3,7 +3,9 @@
 #include <psapi.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
+#include <thread>
 #include <stdexcept>
 
 #include "command_log.h"
@@ -125,33 +127,48 @@ std::string overran(int limit_s) {
 
 // The command with UTF-8 arguments, as the portable helpers take them.
 HANDLE start_command(const std::vector<std::string>& args, HANDLE input, HANDLE output,
-                     HANDLE errors) {
+                     HANDLE errors, const std::filesystem::path& folder = {}) {
   std::vector<std::wstring> wide_args;
   for (const std::string& a : args) wide_args.push_back(wide(a));
-  return start_vornik(wide_args, input, output, errors);
+  return start_vornik(wide_args, input, output, errors, folder);
 }
 
-}  // namespace
-
-Outcome run_vornik(const std::vector<std::string>& args) { return run_vornik(args, nullptr); }
-
-Outcome run_vornik(const std::vector<std::string>& args, const OutputSink& sink, int limit_s) {
+// The command with standard input the null device, or a pipe fed `input`;
+// standard output a pipe read here, or the file `output_file` names.
+Outcome run_command(const std::vector<std::string>& args, const std::string* input,
+                    const std::filesystem::path& folder, const OutputSink& sink, int limit_s,
+                    const std::string* output_file = nullptr) {
   // The child inherits the pipe's write end as its standard output and the
-  // null device as its standard input; the read end stays here only.
+  // null device or a pipe's read end as its standard input; the other ends
+  // stay here only.
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   Handle read_end;
   Handle write_end;
-  if (!CreatePipe(&read_end.h, &write_end.h, &inherit, 0)) throw std::runtime_error("CreatePipe");
-  SetHandleInformation(read_end.h, HANDLE_FLAG_INHERIT, 0);
+  if (output_file != nullptr) {
+    write_end.h = CreateFileW(wide(*output_file).c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_ALWAYS, 0,
+                              nullptr);
+    if (write_end.h == INVALID_HANDLE_VALUE) throw std::runtime_error("open " + *output_file);
+    SetEndOfFile(write_end.h);
+  } else if (!CreatePipe(&read_end.h, &write_end.h, &inherit, 0)) {
+    throw std::runtime_error("CreatePipe");
+  }
+  if (read_end.h != nullptr) SetHandleInformation(read_end.h, HANDLE_FLAG_INHERIT, 0);
   Handle null_input;
-  null_input.h = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                             OPEN_EXISTING, 0, nullptr);
-  if (null_input.h == INVALID_HANDLE_VALUE) throw std::runtime_error("open NUL");
+  Handle feed;
+  if (input == nullptr) {
+    null_input.h = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                               OPEN_EXISTING, 0, nullptr);
+    if (null_input.h == INVALID_HANDLE_VALUE) throw std::runtime_error("open NUL");
+  } else {
+    if (!CreatePipe(&null_input.h, &feed.h, &inherit, 0)) throw std::runtime_error("CreatePipe");
+    SetHandleInformation(feed.h, HANDLE_FLAG_INHERIT, 0);
+  }
   // Standard error is small: a file read after the child ends is enough.
-  wchar_t folder[MAX_PATH];
+  wchar_t temporary[MAX_PATH];
   wchar_t errors_path[MAX_PATH];
-  if (GetTempPathW(MAX_PATH, folder) == 0 ||
-      GetTempFileNameW(folder, L"vor", 0, errors_path) == 0) {
+  if (GetTempPathW(MAX_PATH, temporary) == 0 ||
+      GetTempFileNameW(temporary, L"vor", 0, errors_path) == 0) {
     throw std::runtime_error("temporary file");
   }
   Handle errors;
@@ -161,17 +178,31 @@ Outcome run_vornik(const std::vector<std::string>& args, const OutputSink& sink,
                          nullptr);
   if (errors.h == INVALID_HANDLE_VALUE) throw std::runtime_error("open the errors file");
 
-  Handle process{start_command(args, null_input.h, write_end.h, errors.h)};
+  Handle process{start_command(args, null_input.h, write_end.h, errors.h, folder)};
   // Only the child may hold the write end now, so the reads below end when
   // the child does, or when the watchdog ends it.
   write_end.close();
   null_input.close();
   Watchdog watchdog(process.h, limit_s);
+  // Fed from a thread of its own, so that a child writing while it reads
+  // never waits on this one.
+  std::thread feeder;
+  if (input != nullptr) {
+    feeder = std::thread([&feed, input] {
+      DWORD put = 0;
+      for (std::size_t done = 0; done < input->size(); done += put) {
+        const DWORD count = static_cast<DWORD>(std::min<std::size_t>(input->size() - done, 65536));
+        if (!WriteFile(feed.h, input->data() + done, count, &put, nullptr) || put == 0) break;
+      }
+      feed.close();
+    });
+  }
 
   Outcome outcome{-1, {}, {}, 0};
   char chunk[65536];
   DWORD got = 0;
-  while (ReadFile(read_end.h, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+  while (read_end.h != nullptr && ReadFile(read_end.h, chunk, sizeof chunk, &got, nullptr) &&
+         got > 0) {
     if (sink) {
       if (!sink(chunk, got)) break;
     } else {
@@ -180,6 +211,7 @@ Outcome run_vornik(const std::vector<std::string>& args, const OutputSink& sink,
   }
   read_end.close();
   WaitForSingleObject(process.h, INFINITE);
+  if (feeder.joinable()) feeder.join();
   if (watchdog.fired()) throw std::runtime_error(overran(limit_s));
   DWORD code = 0;
   GetExitCodeProcess(process.h, &code);
@@ -200,6 +232,23 @@ Outcome run_vornik(const std::vector<std::string>& args, const OutputSink& sink,
   return outcome;
 }
 
+}  // namespace
+
+Outcome run_vornik(const std::vector<std::string>& args) { return run_vornik(args, nullptr); }
+
+Outcome run_vornik(const std::vector<std::string>& args, const OutputSink& sink, int limit_s) {
+  return run_command(args, nullptr, {}, sink, limit_s);
+}
+
+Outcome run_vornik_with(const std::vector<std::string>& args, const std::string& input,
+                        const std::filesystem::path& folder) {
+  return run_command(args, &input, folder, nullptr, CHILD_TIME_LIMIT_S);
+}
+
+Outcome run_vornik_into(const std::string& output, const std::vector<std::string>& args) {
+  return run_command(args, nullptr, {}, nullptr, CHILD_TIME_LIMIT_S, &output);
+}
+
 Outcome run_shell(const std::string& line, int) {
   throw std::logic_error("no POSIX shell on Windows to run: " + line);
 }
@@ -210,8 +259,11 @@ PipedCommand::PipedCommand(const std::vector<std::string>& args) {
   Handle in_write;
   Handle out_read;
   Handle out_write;
-  if (!CreatePipe(&in_read.h, &in_write.h, &inherit, 0) ||
-      !CreatePipe(&out_read.h, &out_write.h, &inherit, 0)) {
+  // Pipes that hold a whole test's output, as a Linux pipe's 64 KiB do, so a
+  // test that sends all its pieces before it reads never waits on the command.
+  constexpr DWORD PIPE_BYTES = 1 << 20;
+  if (!CreatePipe(&in_read.h, &in_write.h, &inherit, PIPE_BYTES) ||
+      !CreatePipe(&out_read.h, &out_write.h, &inherit, PIPE_BYTES)) {
     throw std::runtime_error("CreatePipe");
   }
   // The test's own ends are not the child's.
@@ -295,6 +347,16 @@ int PipedCommand::wait() {
   return static_cast<int>(code);
 }
 
+std::string full_device() {
+  const HANDLE h = CreateFileW(L"/dev/full", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return "";
+  DWORD put = 0;
+  const bool full = !WriteFile(h, "x", 1, &put, nullptr) && GetLastError() == ERROR_DISK_FULL;
+  CloseHandle(h);
+  return full ? "/dev/full" : "";
+}
+
 std::string reason_words(int, unsigned long windows_error) {
   wchar_t words[512];
   DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -303,6 +365,9 @@ std::string reason_words(int, unsigned long windows_error) {
                         words[length - 1] == L' ' || words[length - 1] == L'.')) {
     --length;
   }
+  // wine has no words for a folder named where a file is needed; the
+  // command then gives Windows' English.
+  if (length == 0 && windows_error == 336) return "An operation is not supported on a directory";
   const int size = static_cast<int>(length);
   std::string text(static_cast<std::size_t>(
                        WideCharToMultiByte(CP_UTF8, 0, words, size, nullptr, 0, nullptr, nullptr)),

@@ -82,7 +82,12 @@ TEST(RepeatRun, EveryWavRunInOneProcessWritesTheSameHeader) {
 // A run that failed part way (a write or a read that failed) leaves nothing
 // of it to the next run in the same process.
 TEST(RepeatRun, RunAfterAFailedRunGivesWhatAFreshProcessGives) {
-  SKIP_ON_WINDOWS("no /dev/full or /proc/self/mem to fail a run part way");
+  // wine gives Windows programs Linux's /dev/full and /proc/self/mem too.
+  const std::string full = full_device();
+  if (full.empty()) {
+    GTEST_SKIP() << "no device here that is always full, nor /proc/self/mem, to fail a run part "
+                    "way (Windows has neither)";
+  }
   TempDir dir;
   const std::string source = (dir / "s.raw").string();
   write_file(source, noise(3 * 4096 + 100, 4));
@@ -90,7 +95,7 @@ TEST(RepeatRun, RunAfterAFailedRunGivesWhatAFreshProcessGives) {
   const std::string fresh = read_file(dir / "fresh.raw");
   const std::string dest = (dir / "here.raw").string();
   for (const auto& [failing_source, failing_dest] :
-       {std::pair<std::string, std::string>{source, "/dev/full"}, {"/proc/self/mem", dest}}) {
+       {std::pair<std::string, std::string>{source, full}, {"/proc/self/mem", dest}}) {
     EXPECT_EQ(status_here(failing_source, failing_dest), 255) << failing_source << failing_dest;
     EXPECT_EQ(status_here(source, dest), 0) << "after " << failing_source << " " << failing_dest;
     EXPECT_SAME_BYTES(read_file(dest), fresh) << "after " << failing_source << " " << failing_dest;

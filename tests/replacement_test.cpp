@@ -54,7 +54,8 @@ class Replacement : public ::testing::Test {
 // A relative link's target is found beside the link, not in the folder the
 // command runs in.
 TEST_F(Replacement, RelativeLinkThroughAFolderReplacesTheFileBesideIt) {
-  SKIP_ON_WINDOWS("no symbolic links made by the shell");
+  SKIP_ON_WINDOWS("the links are made with ln in a POSIX shell line, and wine makes none "
+                  "(its CreateSymbolicLinkW succeeds and makes nothing)");
   const Outcome outcome = shell(
       "mkdir sub deeper && printf old > sub/target && printf keep > target && "
       "ln -s target sub/link && ln -s ../sub/link deeper/link2 && V deeper/link2 && "

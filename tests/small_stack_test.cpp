@@ -46,7 +46,8 @@ void* run_job(void* job_pointer) {
 
 TEST(SmallStack, EveryPathRunsInA24KiBStack) {
 #ifdef _WIN32
-  GTEST_SKIP() << "not on Windows: no thread of a chosen stack size made here";
+  GTEST_SKIP() << "not on Windows: a thread's stack is reserved there in steps of 64 KiB (the "
+                  "allocation granularity), so none as small as 24 KiB can be made";
 #else
 #ifdef VORNIK_STACK_HEAVY
   GTEST_SKIP() << VORNIK_STACK_HEAVY;

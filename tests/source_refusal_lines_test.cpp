@@ -19,15 +19,23 @@ using namespace std::string_literals;
 // outcome, the source named as given.
 Outcome run_on(const TempDir& dir, const std::string& bytes, const std::string& name = "in.wav") {
   write_file(dir / name, bytes);
-  return run_shell("cd " + shell_word(dir.path()) + " && \"$VORNIK\" " + name +
-                   " out.raw 400 14 9 1");
+  return run_vornik_with({name, "out.raw", "400", "14", "9", "1"}, "", dir.path());
+}
+
+// A name as the advised sox command gives it: one word of the shell's, or
+// of cmd.exe's on Windows.
+std::string advised_word(const std::string& name) {
+#ifdef _WIN32
+  return "\"" + name + "\"";
+#else
+  return "'" + name + "'";
+#endif
 }
 
 TEST(SourceRefusalLines, AdviceOnlyWhereSoxCanConvert) {
-  SKIP_ON_WINDOWS("no POSIX shell to run the command from the source's folder");
   const std::string wav_but = "vornik: cannot read source \"in.wav\": a WAV file, but ";
-  const std::string advice = "; convert it with sox first: sox -t wav 'in.wav' -e "
-                             "signed-integer -b 16 converted.wav\n";
+  const std::string advice = "; convert it with sox first: sox -t wav " + advised_word("in.wav") +
+                             " -e signed-integer -b 16 converted.wav\n";
   const std::string data = chunk("data", pcm_bytes({1, 2, 3, 4}, 16));
   const std::string fmt16 = chunk("fmt ", fmt_body({1, 1, 8000, 16}));
   const struct {
@@ -76,7 +84,6 @@ TEST(SourceRefusalLines, AdviceOnlyWhereSoxCanConvert) {
 // An MP3's ID3v2 tag is "ID3", a major version of 2, 3 or 4, then its minor
 // version; raw samples that share some of that are played.
 TEST(SourceRefusalLines, OnlyAWholeId3TagMakesAnMp3) {
-  SKIP_ON_WINDOWS("no POSIX shell to run the command from the source's folder");
   const std::string tail = noise(3000, 4);
   const struct {
     std::string start;
@@ -96,9 +103,10 @@ TEST(SourceRefusalLines, OnlyAWholeId3TagMakesAnMp3) {
       EXPECT_EQ(o.status, 255);
       EXPECT_EQ(o.errors,
                 "vornik: cannot read source \"in.raw\": an MP3 file (it starts with an ID3 tag), "
-                "not a WAV or raw samples; convert it with sox first: sox -t mp3 'in.raw' -e "
-                "signed-integer -b 16 converted.wav (sox reads it with the package "
-                "libsox-fmt-mp3)\n");
+                "not a WAV or raw samples; convert it with sox first: sox -t mp3 " +
+                    advised_word("in.raw") +
+                    " -e signed-integer -b 16 converted.wav (sox reads it with the package "
+                    "libsox-fmt-mp3)\n");
       EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"in.raw"});
     } else {
       EXPECT_EQ(o.status, 0) << o.errors;

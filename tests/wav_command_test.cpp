@@ -169,7 +169,8 @@ TEST_F(WavCommand, WavSourceKeepsItsRateAndGivesTheOutputOfItsSamples) {
 // for a WAV from sox and one from espeak-ng's standard output (whose sizes
 // are the "to the end" placeholder), from a file and from a pipe.
 TEST_F(WavCommand, OneCommandGivesTheTwoStepRecipesBytes) {
-  SKIP_ON_WINDOWS("no POSIX shell to run sox and espeak-ng in");
+  SKIP_ON_WINDOWS("the test pipes it through espeak-ng and sox in a POSIX shell line; "
+                  "none of them is installed for Windows here");
   const Outcome made = shell(
       "sox -n -r 11025 -b 24 -c 3 sox.wav synth 1.3 sine 300 sine 440 sine 1000 gain -1 && "
       "espeak-ng --stdout 'one command' > espeak.wav");
@@ -192,13 +193,13 @@ TEST_F(WavCommand, OneCommandGivesTheTwoStepRecipesBytes) {
 // From a pipe the length is not known until the end: the header is written
 // again then, so the file is the same as from a file source.
 TEST_F(WavCommand, PipedSourceGivesTheSameWavDestination) {
-  SKIP_ON_WINDOWS("no POSIX shell to pipe a source in with");
   write_file(dir / "s.raw", noise(3 * 4096 + 5, 6));
   write_file(dir / "s.wav", wav({1, 2, 16000, 16}, noise(4 * (4096 + 3), 7)));
   for (const char* source : {"s.raw", "s.wav"}) {
     SCOPED_TRACE(source);
     vornik(source, "file.wav");
-    const Outcome piped = shell("cat "s + source + " | \"$VORNIK\" - piped.wav 400 14 9 1");
+    const Outcome piped = run_vornik_with({"-", "piped.wav", "400", "14", "9", "1"},
+                                          read_file(dir / source), dir.path());
     EXPECT_EQ(piped.status, 0) << piped.errors;
     EXPECT_EQ(piped.errors, "");
     EXPECT_SAME_BYTES(read_file(dir / "piped.wav"), read_file(dir / "file.wav"));
@@ -207,7 +208,8 @@ TEST_F(WavCommand, PipedSourceGivesTheSameWavDestination) {
 
 // sox reads the destination back as the samples the raw output holds.
 TEST_F(WavCommand, SoxReadsTheWavDestinationBack) {
-  SKIP_ON_WINDOWS("no POSIX shell to run sox in");
+  SKIP_ON_WINDOWS("the test pipes it through sox in a POSIX shell line; "
+                  "no sox or shell for Windows is installed here");
   write_file(dir / "s.raw", noise(4096 + 1001, 8));
   vornik("s.raw", "o.raw");
   vornik("s.raw", "o.wav");

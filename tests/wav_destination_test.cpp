@@ -74,7 +74,7 @@ TEST(WavDestination, FifoFedFromAWavFileGetsTheRightSizesUpFront) {
 // or to /dev/fd/N, by any route) is that descriptor: raw samples, whatever
 // the link is named, as for "-". A link to a file is that file's name.
 TEST(WavDestination, PassedDescriptorGetsRawSamplesWhateverItsName) {
-  SKIP_ON_WINDOWS("no symbolic links to /dev/stdout");
+  SKIP_ON_WINDOWS("no /dev/stdout, so no name leads to a passed descriptor");
   TempDir dir;
   write_file(dir / "s.raw", noise(4096 + 333, 12));
   ASSERT_EQ(in_folder(dir, "\"$VORNIK\" s.raw raw.raw 400 14 9 1 && "

@@ -43,8 +43,8 @@ void expect_refused_with(const TempDir& dir, const std::string& bytes, const std
                          const char* what) {
   write_file(dir / "in.wav", bytes);
   // Run from the source's folder, so that the line names it as "in.wav".
-  const Outcome here = run_shell("cd " + shell_word(dir.path()) +
-                                 " && \"$VORNIK\" in.wav out.raw 400 14 9 1");
+  const Outcome here =
+      run_vornik_with({"in.wav", "out.raw", "400", "14", "9", "1"}, "", dir.path());
   EXPECT_EQ(here.status, 255) << what;
   EXPECT_EQ(here.errors, "vornik: cannot read source \"in.wav\": a WAV file, but " + why + "\n")
       << what;
@@ -52,7 +52,6 @@ void expect_refused_with(const TempDir& dir, const std::string& bytes, const std
 }
 
 TEST(WavFmtChunk, BlockSizeOtherThanOneFramesBytesIsRefused) {
-  SKIP_ON_WINDOWS("no POSIX shell to run the command from the source's folder");
   const struct {
     const char* what;
     FmtFields fields;
@@ -74,7 +73,6 @@ TEST(WavFmtChunk, BlockSizeOtherThanOneFramesBytesIsRefused) {
 // WAVE_FORMAT_EXTENSIBLE's extension is 22 bytes; a chunk that says fewer is
 // refused even when 40 bytes are there, as sox refuses it.
 TEST(WavFmtChunk, ExtensibleExtensionUnder22BytesIsRefused) {
-  SKIP_ON_WINDOWS("no POSIX shell to run the command from the source's folder");
   for (const std::uint32_t extension : {0u, 1u, 21u}) {
     std::string body = extensible_fmt_body({1, 1, 8000, 16});
     body.replace(16, 2, le16_bytes(extension));

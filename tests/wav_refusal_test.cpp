@@ -163,7 +163,6 @@ TEST(WavRefusal, BadWavsAndOtherContainersAreRefusedTouchingNothing) {
 // From standard input the source is named so, in words, and the sox command
 // reads it as "-" with its type given.
 TEST(WavRefusal, PipedSourceIsRefusedTheSameWay) {
-  SKIP_ON_WINDOWS("no POSIX shell to pipe a source in with");
   TempDir dir;
   write_file(dir / "alaw.wav", riff(chunk("fmt ", fmt_body({6, 1, 8000, 8})) + chunk("data", "ab")));
   write_file(dir / "song.flac", "fLaC\0\0\0\x22"s + data16());
@@ -175,8 +174,8 @@ TEST(WavRefusal, PipedSourceIsRefusedTheSameWay) {
               {"song.flac", {"a FLAC file", "sox -t flac - -e signed-integer -b 16"}}};
   for (const auto& row : rows) {
     for (const char* dest : {"new.wav", "old.wav"}) {
-      const Outcome o = run_shell("cd " + shell_word(dir.path()) + " && \"$VORNIK\" - " + dest +
-                                  " 400 14 9 1 < " + row.source);
+      const Outcome o = run_vornik_with({"-", dest, "400", "14", "9", "1"},
+                                        read_file(dir / row.source), dir.path());
       expect_refused(o, "source standard input: ", row.says,
                      std::string(row.source) + " into " + dest);
     }
@@ -189,7 +188,8 @@ TEST(WavRefusal, PipedSourceIsRefusedTheSameWay) {
 // sox writes none): each is refused, and the sox command the line gives makes
 // a WAV the command reads.
 TEST(WavRefusal, TheAdvisedSoxCommandConvertsEachContainer) {
-  SKIP_ON_WINDOWS("no POSIX shell to run sox in");
+  SKIP_ON_WINDOWS("the test pipes it through sox in a POSIX shell line; "
+                  "no sox or shell for Windows is installed here");
   TempDir dir;
   const std::string data = pcm_bytes({0, 1000, 2000, -3000}, 16);
   write_file(dir / "a.rf64", "RF64\xff\xff\xff\xffWAVE"s + chunk("ds64", std::string(28, '\0')) +
@@ -220,7 +220,8 @@ TEST(WavRefusal, TheAdvisedSoxCommandConvertsEachContainer) {
 // The advised sox command, pasted into the shell as it stands, converts a
 // source of any name and runs nothing the name holds.
 TEST(WavRefusal, TheAdvisedSoxCommandRunsNothingTheNameHolds) {
-  SKIP_ON_WINDOWS("no POSIX shell to run sox in");
+  SKIP_ON_WINDOWS("the test pipes it through sox in a POSIX shell line; "
+                  "no sox or shell for Windows is installed here");
   TempDir dir;
   const std::string names[] = {"take$(touch ran).flac", "take`touch ran`.flac",
                                "it's \"quoted\".flac", "two  words .flac",

@@ -178,6 +178,96 @@ TEST_F(WindowsFiles, EveryNameOpensThatVeryFile) {
   }
 }
 
+// Windows drops the dots and spaces that end a name when it opens it, so the
+// format is that of the file it opens: "robot.wav." is the WAV robot.wav and
+// "x.mp3." an MP3 name, refused at either end. The long form, which Windows
+// takes as it is, keeps them: its "robot.wav." gets raw samples.
+TEST_F(WindowsFiles, TrailingDotsAndSpacesChooseTheFormatOfTheFileOpened) {
+  const std::string folder = utf8_of(dir.path()) + "\\";
+  const auto output_of = [&](const std::string& option, const char* name) {
+    std::vector<std::string> args{folder + "s.raw", folder + name};
+    if (!option.empty()) args.push_back(option);
+    EXPECT_EQ(run_vornik(args).status, 0) << name;
+    const std::string bytes = read_file(dir / name);
+    fs::remove(dir / name);
+    return bytes;
+  };
+  const std::string wav = output_of("", "plain.wav");
+  const std::string wav16 = output_of("--bits=16", "plain.wav");
+  ASSERT_EQ(wav.rfind("RIFF", 0), 0u);
+  const struct {
+    const char* what;
+    const char* dest;
+    std::string option;
+    const char* file;  // the file that holds the output
+    const std::string& holds;
+  } written[] = {
+      {"a dot", "robot.wav.", "", "robot.wav", wav},
+      {"a space", "robot.wav ", "", "robot.wav", wav},
+      {"dots and spaces", "robot.WAVE. . ", "", "robot.WAVE", wav},
+      {"16 bits", "robot.wav.", "--bits=16", "robot.wav", wav16},
+      {"a raw name", "robot.raw.", "", "robot.raw", expected},
+  };
+  for (const auto& row : written) {
+    std::vector<std::string> args{folder + "s.raw", folder + row.dest};
+    if (!row.option.empty()) args.push_back(row.option);
+    const Outcome outcome = run_vornik(args);
+    EXPECT_EQ(outcome.status, 0) << row.what << ": " << outcome.errors;
+    EXPECT_EQ(outcome.errors, "") << row.what;
+    const std::string held = read_file(dir / row.file);
+    EXPECT_TRUE(held == row.holds) << row.what << ": " << held.size() << " bytes, "
+                                   << held.substr(0, 4);
+    EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"s.raw", row.file})) << row.what;
+    fs::remove(dir / row.file);
+  }
+
+  // The long form: Windows keeps the dot, and the name is then raw samples;
+  // wine drops it there too, and the file it opens is a WAV.
+  const std::wstring long_name = L"\\\\?\\" + dir.path().wstring() + L"\\robot.wav.";
+  std::string long_utf8;
+  for (const wchar_t c : long_name) long_utf8 += static_cast<char>(c);  // the folder is ASCII
+  const Outcome long_form = run_vornik({folder + "s.raw", long_utf8, "400", "14", "9", "1"});
+  EXPECT_EQ(long_form.status, 0) << long_form.errors;
+  const std::set<std::string> made = files_in(dir.path());
+  if (made.count("robot.wav.") == 1) {
+    EXPECT_TRUE(read_file(long_name) == expected) << "robot.wav. is not raw samples";
+  } else {
+    EXPECT_TRUE(read_file(dir / "robot.wav") == wav) << "robot.wav is no WAV";
+  }
+  EXPECT_EQ(made.size(), 2u);
+  DeleteFileW(long_name.c_str());
+  fs::remove(dir / "robot.wav");
+
+  write_file(dir / "s.mp3", source);
+  write_file(dir / "s.wav", source);
+  const struct {
+    const char* what;
+    std::string source;
+    std::string dest;
+    std::string says;
+  } refused[] = {
+      {"an MP3 destination", "s.raw", "x.mp3.",
+       "cannot write destination \"" + folder + "x.mp3.\": its name says an MP3 file, but"},
+      {"an MP3 destination with a space", "s.raw", "x.Mp3 ",
+       "cannot write destination \"" + folder + "x.Mp3 \": its name says an MP3 file, but"},
+      {"raw samples named as an MP3", "s.mp3.", "o.raw",
+       "cannot read source \"" + folder + "s.mp3.\": its name says an MP3 file, but it is no WAV"},
+      {"raw samples named as a WAV", "s.wav ", "o.raw",
+       "cannot read source \"" + folder + "s.wav \": it has no RIFF/WAVE header"},
+      {"16 bits for a raw name", "s.raw", "o.raw.", "--bits=16 needs a WAV destination"},
+  };
+  for (const auto& row : refused) {
+    std::vector<std::string> args{folder + row.source, folder + row.dest};
+    if (row.says.rfind("--bits", 0) == 0) args.push_back("--bits=16");
+    const Outcome outcome = run_vornik(args);
+    EXPECT_NE(outcome.status, 0) << row.what;
+    EXPECT_EQ(outcome.errors.rfind("vornik: " + row.says, 0), 0u)
+        << row.what << ": " << outcome.errors;
+    EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"s.raw", "s.mp3", "s.wav"}))
+        << row.what;
+  }
+}
+
 // UTF-16 can hold half of a surrogate pair alone; no UTF-8 name can, and the
 // command must not open some neighbour in its place.
 TEST_F(WindowsFiles, UnpairedSurrogateIsRefused) {

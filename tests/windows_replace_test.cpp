@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,9 @@
 
 #include "process.h"
 #include "process_windows.h"
+#include "system/handles_windows.h"
+
+#include <sddl.h>
 
 namespace fs = std::filesystem;
 
@@ -323,6 +327,204 @@ TEST_F(WindowsReplace, EveryFormOfNameIsReplaced) {
   }
 }
 
+// Runs replacing one file at once all succeed, and leave one run's whole
+// output and nothing beside it: none finds the file gone or marked for
+// deletion by another's replacement under way. In even rounds every run
+// ends its source at once, so that they all replace together; in odd ones
+// each ends as soon as it has started, so that some open the file while
+// others replace it.
+TEST_F(WindowsReplace, RunsReplacingOneFileAtOnceAllSucceed) {
+  const fs::path dest = dir / "d.raw";
+  const std::string other_source = noise(source.size(), 77);
+  write_file(dir / "t.raw", other_source);
+  ASSERT_EQ(run_into((dir / "other.raw").wstring()), 0u);
+  ASSERT_EQ(wait_for(start_vornik(with_settings({(dir / "t.raw").wstring(),
+                                                 (dir / "other.raw").wstring()}),
+                                  nullptr, nullptr, nullptr)),
+            0u);
+  const std::string other = read_file(dir / "other.raw");
+  fs::remove(dir / "other.raw");
+  constexpr int RUNS = 6;
+  for (int round = 0; round < 8; ++round) {
+    write_file(dest, "old bytes");
+    std::vector<HANDLE> processes;
+    std::vector<std::unique_ptr<Pipe>> inputs;
+    std::vector<std::unique_ptr<Pipe>> errors;
+    for (int i = 0; i < RUNS; ++i) {
+      inputs.push_back(std::make_unique<Pipe>(true));
+      errors.push_back(std::make_unique<Pipe>(false));
+      processes.push_back(start_vornik(with_settings({L"-", dest.wstring()}),
+                                       inputs[i]->read_end, nullptr, errors[i]->write_end));
+      inputs[i]->close_read();
+      errors[i]->close_write();
+      inputs[i]->send(i % 2 == 0 ? source : other_source);
+      if (round % 2 == 1) inputs[i]->close_write();
+    }
+    Sleep(100);  // every run has its whole source
+    for (int i = 0; i < RUNS; ++i) inputs[i]->close_write();
+    for (int i = 0; i < RUNS; ++i) {
+      const DWORD status = wait_for(processes[i]);
+      const std::string said = read_to_end(errors[i]->read_end);
+      EXPECT_EQ(status, 0u) << "round " << round << ", run " << i << ": " << said;
+    }
+    const std::string held = read_file(dest);
+    EXPECT_TRUE(held == expected || held == other) << "round " << round << ": " << held.size();
+    EXPECT_EQ(names_of(dir.path()), (std::set<std::wstring>{L"s.raw", L"t.raw", L"d.raw"}))
+        << "round " << round;
+  }
+}
+
+// A path whose full form is near MAX_PATH goes to the system in the long
+// form from 248 characters on, as a folder's limit is 12 characters below a
+// file's and Windows turns paths past it away; shorter ones, and devices,
+// go as typed. The command reads and replaces files of both lengths.
+TEST_F(WindowsReplace, NamesFrom248CharactersTakeTheLongForm) {
+  const std::wstring folder = dir.path().wstring() + L"\\";
+  ASSERT_LT(folder.size() + 5, 247u) << "the test's folder is too deep for the short names";
+  const auto name_of_length = [&](std::size_t length) {
+    return folder + std::wstring(length - folder.size() - 4, L'n') + L".raw";
+  };
+  for (const std::size_t length : {240u, 247u}) {
+    std::string typed;
+    for (const wchar_t c : name_of_length(length)) typed += static_cast<char>(c);
+    EXPECT_EQ(long_path(typed.c_str()), name_of_length(length)) << length;
+  }
+  EXPECT_EQ(long_path("NUL"), L"NUL");
+  for (const std::size_t length : {248u, 250u, 259u, 260u, 300u}) {
+    const std::wstring name = name_of_length(length);
+    std::string typed;
+    for (const wchar_t c : name) typed += static_cast<char>(c);
+    EXPECT_EQ(long_path(typed.c_str()), L"\\\\?\\" + name) << length;
+    if (length > 259) continue;
+    // The file as the source, then replaced as the destination.
+    write_file(fs::path(L"\\\\?\\" + name), source);
+    const fs::path out = dir / "o.raw";
+    EXPECT_EQ(wait_for(start_vornik(with_settings({name, out.wstring()}), nullptr, nullptr,
+                                    nullptr)),
+              0u)
+        << length;
+    EXPECT_EQ(read_file(out), expected) << length;
+    fs::remove(out);
+    const ULONGLONG old_index = index_of(L"\\\\?\\" + name);
+    const std::set<std::wstring> before = names_of(dir.path());
+    EXPECT_EQ(run_into(name), 0u) << length;
+    EXPECT_EQ(read_file(fs::path(L"\\\\?\\" + name)), expected) << length;
+    EXPECT_NE(index_of(L"\\\\?\\" + name), old_index) << length << ": written in place";
+    EXPECT_EQ(names_of(dir.path()), before) << length;
+    DeleteFileW((L"\\\\?\\" + name).c_str());
+  }
+}
+
+// Runs a Linux program on a file, as wine can (a Windows system cannot):
+// whether it started. wine names the file's Linux path.
+std::string unix_name_of(const fs::path& path) {
+  using UnixName = char* (*)(const wchar_t*);
+  const auto unix_name = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (unix_name == nullptr) return "";
+  char* name = unix_name(path.c_str());
+  if (name == nullptr) return "";
+  std::string text = name;
+  HeapFree(GetProcessHeap(), 0, name);
+  return text;
+}
+
+bool run_unix_program(const std::string& program, const std::string& arg, const fs::path& path) {
+  const std::string file = unix_name_of(path);
+  if (file.empty()) return false;
+  std::wstring line;
+  for (const char c : program + " " + arg + " \"" + file + "\"") line += static_cast<wchar_t>(c);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &info)) {
+    return false;
+  }
+  CloseHandle(info.hThread);
+  // wine gives a Linux program's process a handle that a wait may not
+  // take: the caller looks for what the program did instead.
+  WaitForSingleObject(info.hProcess, WAIT_LIMIT_MS);
+  CloseHandle(info.hProcess);
+  return true;
+}
+
+// Whether a new file cannot be made in `folder`; none is left there.
+bool refuses_new_files(const fs::path& folder) {
+  const HANDLE h = CreateFileW((folder / "probe.raw").c_str(), GENERIC_WRITE, 0, nullptr,
+                               CREATE_NEW, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return true;
+  CloseHandle(h);
+  DeleteFileW((folder / "probe.raw").c_str());
+  return false;
+}
+
+// Whether `folder` comes to refuse new files, or to take them, within 5 s.
+bool comes_to_refuse(const fs::path& folder, bool refusing) {
+  for (int waited_ms = 0; waited_ms < 5000; waited_ms += 20) {
+    if (refuses_new_files(folder) == refusing) return true;
+    Sleep(20);
+  }
+  return false;
+}
+
+// Undoes refuse_new_files.
+void allow_new_files(const fs::path& folder) {
+  if (run_unix_program("/usr/bin/chattr", "-i", folder)) comes_to_refuse(folder, false);
+  PSECURITY_DESCRIPTOR allow = nullptr;
+  if (ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;OICI;FA;;;WD)", SDDL_REVISION_1,
+                                                           &allow, nullptr)) {
+    SetFileSecurityW(folder.c_str(), DACL_SECURITY_INFORMATION, allow);
+    LocalFree(allow);
+  }
+}
+
+// Makes `folder` refuse new files: on Windows by its access list; under wine,
+// which keeps access lists but applies none (and runs as root, whom no mode
+// stops), by making its Linux folder immutable with chattr. False, with the
+// reason, where neither works; then nothing is left changed.
+bool refuse_new_files(const fs::path& folder, std::string& why) {
+  PSECURITY_DESCRIPTOR deny = nullptr;
+  // Everyone: no new file in it (FILE_ADD_FILE), all else allowed.
+  if (ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(D;;0x2;;;WD)(A;OICI;FA;;;WD)",
+                                                           SDDL_REVISION_1, &deny, nullptr)) {
+    SetFileSecurityW(folder.c_str(), DACL_SECURITY_INFORMATION, deny);
+    LocalFree(deny);
+    if (refuses_new_files(folder)) return true;
+  }
+  if (run_unix_program("/usr/bin/chattr", "+i", folder) && comes_to_refuse(folder, true)) {
+    return true;
+  }
+  allow_new_files(folder);
+  why = "no folder here refuses a new file: wine applies no access list, and chattr +i (which "
+        "needs root's CAP_LINUX_IMMUTABLE on a file system that has it) did not work";
+  return false;
+}
+
+// Where the folder takes no new file, the destination is written in place:
+// whole, with nothing beside it.
+TEST_F(WindowsReplace, FolderThatRefusesNewFilesIsWrittenInPlace) {
+  const fs::path folder = dir / "refusing";
+  fs::create_directory(folder);
+  const fs::path dest = folder / "d.raw";
+  write_file(dest, std::string(source.size() + 5000, 'x'));  // longer than the output
+  std::string why;
+  if (!refuse_new_files(folder, why)) GTEST_SKIP() << why;
+  // Taken back however the test ends, so that its folder can be removed.
+  struct Allow {
+    const fs::path& folder;
+    ~Allow() { allow_new_files(folder); }
+  } allow{folder};
+  const ULONGLONG old_index = index_of(dest);
+  const DWORD status = run_into(dest.wstring());
+  EXPECT_EQ(status, 0u);
+  const std::string held = read_file(dest);
+  const std::set<std::wstring> left = names_of(folder);
+  EXPECT_TRUE(held == expected) << held.size() << " bytes";
+  EXPECT_EQ(index_of(dest), old_index);
+  EXPECT_EQ(left, std::set<std::wstring>{L"d.raw"});
+}
+
 // Where replacing would lose something, the file is written in place: a
 // file with another hard link (both names then hold the output), a file
 // another program holds open without letting it be deleted, and a stream
@@ -337,7 +539,8 @@ TEST_F(WindowsReplace, WhatCannotBeReplacedIsWrittenInPlace) {
   EXPECT_EQ(read_file(dir / "e.raw"), expected) << "the other link kept the old bytes";
   fs::remove(dir / "e.raw");
 
-  write_file(dest, "old bytes");
+  // Held open, and longer than the output: it ends where the output ends.
+  write_file(dest, std::string(expected.size() + 70000, 'x'));
   const HANDLE held = CreateFileW(dest.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);

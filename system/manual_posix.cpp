@@ -1,0 +1,3 @@
+#include "system/manual.h"
+
+const char* manual_pointer() { return "'man vornik' has the details.\n"; }
