@@ -5,7 +5,11 @@
 # hour of 44.1 kHz 16-bit stereo WAV (made with sox, where it is installed);
 # then, when given, a scalar build of the command and the block path alone.
 #
-#   [RUNS=N] [CPU=C] bench/command_throughput.sh VORNIK [SCALAR_VORNIK [VORNIK_BENCH]]
+#   [RUNS=N] [CPU=C] [AGAINST=OTHER_VORNIK] bench/command_throughput.sh VORNIK [SCALAR_VORNIK [VORNIK_BENCH]]
+#
+# With AGAINST, the other side of each row is that build of the command, run
+# on the same files with the same settings, in place of cp: a paired A/B of
+# two builds, the ratio being VORNIK's time over OTHER_VORNIK's.
 #
 # Both sides are started directly by this script (no shell between it and
 # either program), pinned to processor CPU (2 unless given), one after the
@@ -21,6 +25,7 @@ fast=$1
 scalar=${2:-}
 bench=${3:-}
 runs=${RUNS:-21}
+against=${AGAINST:-}
 cpu=${CPU:-2}
 if [ "${VORNIK_THROUGHPUT_PINNED:-}" != "$cpu" ]; then
   export VORNIK_THROUGHPUT_PINNED=$cpu
@@ -95,12 +100,13 @@ mkdir "$work/batch"
 for i in $(seq 200); do cp "$work/two_s.raw" "$work/batch/$i.raw"; done
 
 echo "pinned to processor $cpu; medians of $runs paired runs, each side started directly"
-printf '%-34s %12s %12s %8s\n' "" "vornik" "cp" "ratio"
+printf '%-34s %12s %12s %8s\n' "" "vornik" "${against:+other build}${against:-cp}" "ratio"
 for source in empty two_s hour; do
   # shellcheck disable=SC2034 # read through the name given to paired
   vornik_run=("$fast" "$work/$source.raw" "$work/out.raw" 400 14 9 1)
   # shellcheck disable=SC2034
   cp_run=(cp --reflink=never "$work/$source.raw" "$work/copy.raw")
+  [ -z "$against" ] || cp_run=("$against" "$work/$source.raw" "$work/copy.raw" 400 14 9 1)
   case $source in
     empty) name="empty source" ;;
     two_s) name="two-second sample (16000 bytes)" ;;
@@ -111,7 +117,7 @@ done
 # shellcheck disable=SC2034
 vornik_batch=(batch "$fast" "$work"/batch/*.raw)
 # shellcheck disable=SC2034
-cp_batch=(batch cp "$work"/batch/*.raw)
+cp_batch=(batch "${against:-cp}" "$work"/batch/*.raw)
 paired "batch of 200 two-second samples" vornik_batch cp_batch
 awk '{ print 200 / ($1 / 1e6), 200 / ($2 / 1e6) }' "$work/times" >"$work/rates"
 printf '%-34s %10.0f   %10.0f   (files per second on one core)\n' "" \
@@ -128,6 +134,7 @@ if command -v sox >/dev/null; then
   vornik_run=("$fast" "$work/stereo.wav" "$work/out.raw" 400 14 9 1)
   # shellcheck disable=SC2034
   cp_run=(cp --reflink=never "$work/stereo.wav" "$work/copy.raw")
+  [ -z "$against" ] || cp_run=("$against" "$work/stereo.wav" "$work/copy.raw" 400 14 9 1)
   paired "hour of 44.1 kHz 16-bit stereo WAV" vornik_run cp_run
   rm "$work/stereo.wav" "$work/copy.raw"
 else

@@ -1,5 +1,6 @@
 // Speed of the transform and of the block path on every path this processor
-// runs, against FFTW (FFTW_MEASURE, the same size and direction) and KissFFT.
+// runs, against FFTW (FFTW_MEASURE, the same size and direction) and KissFFT,
+// and of an engine fed a long source in small pieces, against its block.
 // Only ratios between benchmarks of one run mean anything: the program writes
 // them to standard error at the end, from the medians when run with
 // --benchmark_repetitions; standard output holds the library's own report.
@@ -7,7 +8,9 @@
 #include <fftw3.h>
 #include <kiss_fft.h>
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +29,7 @@
 #include <vector>
 
 #include "bench/adder_bound.h"
+#include "core/engine/engine.h"
 #include "core/formats/wav_frames.h"
 #include "core/shared/buffers.h"
 #include "core/stages/bin_shift.h"
@@ -39,14 +43,32 @@ namespace {
 using Block = std::array<std::uint8_t, BLOCK_BYTES>;
 using Values = std::array<float, WORK_LEN>;
 
+std::vector<char> example_speech() {
+  std::ifstream in(VORNIK_EXAMPLE, std::ios::binary);
+  std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+  if (bytes.size() < 3 * BLOCK_BYTES) throw std::runtime_error("example speech too short");
+  return bytes;
+}
+
 // The third block of the example speech: voiced, neither silent nor clipped.
 Block speech_block() {
-  std::ifstream in(VORNIK_EXAMPLE, std::ios::binary);
-  const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
-  if (bytes.size() < 3 * BLOCK_BYTES) throw std::runtime_error("example speech too short");
+  const std::vector<char> bytes = example_speech();
   Block block{};
   std::memcpy(block.data(), bytes.data() + 2 * BLOCK_BYTES, BLOCK_BYTES);
   return block;
+}
+
+// A long source for the stream: STREAM_BLOCKS blocks of the example speech
+// from its third block on, going round to its start when it ends.
+constexpr std::size_t STREAM_BLOCKS = 64;
+
+std::vector<std::uint8_t> speech_stream() {
+  const std::vector<char> bytes = example_speech();
+  std::vector<std::uint8_t> source(STREAM_BLOCKS * BLOCK_BYTES);
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    source[i] = static_cast<std::uint8_t>(bytes[(2 * BLOCK_BYTES + i) % bytes.size()]);
+  }
+  return source;
 }
 
 // The block packed as the command packs it: first half real, second imaginary.
@@ -62,14 +84,22 @@ Values packed(const Block& block) {
 const Block input_block = speech_block();
 const Values input_values = packed(input_block);
 
+// An engine on `path` with the settings every front end starts from
+// (distort 9, the gate off). Made on the heap: it holds its I/O buffers.
+std::unique_ptr<Engine> engine_on(CpuPath path) {
+  auto engine = std::make_unique<Engine>(path);
+  engine->use_settings(Settings{});
+  return engine;
+}
+
 void transform_on_path(benchmark::State& state, CpuPath path) {
-  use_cpu_path(path);
+  const auto engine = engine_on(path);
+  WorkBuf& work_buf = engine->work_buf;
   for (auto _ : state) {
     std::memcpy(work_buf.data(), input_values.data(), sizeof input_values);
-    transform(1);
+    transform(engine->stages(), work_buf, 1);
     benchmark::ClobberMemory();
   }
-  use_cpu_path(best_cpu_path());
 }
 
 void transform_kissfft(benchmark::State& state) {
@@ -85,13 +115,60 @@ void transform_kissfft(benchmark::State& state) {
 }
 
 void block_on_path(benchmark::State& state, CpuPath path) {
-  use_cpu_path(path);
+  const auto engine = engine_on(path);
+  XferBuf& xfer_buf = engine->xfer_buf;
   for (auto _ : state) {
     xfer_buf = input_block;
-    process_full_block();
+    engine->process_block(xfer_buf.data(), xfer_buf.data());
     benchmark::ClobberMemory();
   }
-  use_cpu_path(best_cpu_path());
+}
+
+// An engine on the best path fed STREAM_BLOCKS blocks of speech in pieces
+// of STREAM_PIECE samples, with room for as many samples of output a call
+// (called again for the rest of a piece while a block's output is given),
+// then ended: no more input until no more output comes. Each iteration is
+// one block of the source; every STREAM_BLOCKS-th also ends the stream and
+// starts the next, so the opening and closing segments are timed with the
+// blocks they frame. Per block, like the block rows.
+constexpr std::size_t STREAM_PIECE = 256;
+
+void stream_in_pieces(benchmark::State& state) {
+  const auto engine = engine_on(best_cpu_path());
+  const std::vector<std::uint8_t> source = speech_stream();
+  std::array<std::uint8_t, STREAM_PIECE> out{};
+  const std::uint64_t whole_output = source.size() + 2 * BURST_BYTES;
+  std::uint64_t given = 0;
+  std::size_t block = 0;
+  engine->start_stream();
+  for (auto _ : state) {
+    const std::uint8_t* from = source.data() + block * BLOCK_BYTES;
+    for (std::size_t piece = 0; piece < BLOCK_BYTES; piece += STREAM_PIECE) {
+      for (std::size_t taken = 0; taken < STREAM_PIECE;) {
+        const StreamStep step = engine->stream(from + piece + taken, STREAM_PIECE - taken,
+                                               out.data(), out.size());
+        taken += step.in_used;
+        given += step.out_done;
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+      }
+    }
+    if (++block < STREAM_BLOCKS) continue;
+    for (;;) {
+      const StreamStep step = engine->stream(nullptr, 0, out.data(), out.size());
+      if (step.out_done == 0) break;
+      given += step.out_done;
+      benchmark::DoNotOptimize(out.data());
+      benchmark::ClobberMemory();
+    }
+    if (given != whole_output) {
+      state.SkipWithError("the stream gave the wrong number of samples");
+      break;
+    }
+    given = 0;
+    block = 0;
+    engine->start_stream();
+  }
 }
 
 // An FFTW to compare with: Debian's, which the benchmark links, or one built
@@ -151,23 +228,25 @@ void transform_fftw(benchmark::State& state, const Fftw& fftw) {
 // command's own loops of the peer's path for every other stage: packing,
 // the shift, the levelling and unpacking.
 void block_fftw(benchmark::State& state, const Fftw& fftw) {
+  const auto engine = engine_on(fftw.loops);
+  WorkBuf& work_buf = engine->work_buf;
+  XferBuf& xfer_buf = engine->xfer_buf;
+  const PathStages& stages = engine->stages();
+  const std::int16_t distort = engine->settings.distort;
   auto* buf = reinterpret_cast<fftwf_complex*>(work_buf.data());
   // FFTW_BACKWARD is the e^(+i...) kernel of transform(+1); neither scales.
   const fftwf_plan forward = fftw.plan_dft_1d(POINTS, buf, buf, FFTW_BACKWARD, FFTW_MEASURE);
   const fftwf_plan inverse = fftw.plan_dft_1d(POINTS, buf, buf, FFTW_FORWARD, FFTW_MEASURE);
-  use_cpu_path(fftw.loops);
   for (auto _ : state) {
     xfer_buf = input_block;
-    const PathStages& stages = path_stages();
-    stages.pack_block(xfer_buf.data());
+    stages.pack_block(xfer_buf.data(), work_buf);
     fftw.execute(forward);
-    shift_spectrum();
+    shift_spectrum(work_buf);
     fftw.execute(inverse);
-    level_and_fade();
-    stages.unpack_block(xfer_buf.data());
+    level_and_fade(stages, work_buf, distort);
+    stages.unpack_block(work_buf, xfer_buf.data());
     benchmark::ClobberMemory();
   }
-  use_cpu_path(best_cpu_path());
   fftw.destroy_plan(forward);
   fftw.destroy_plan(inverse);
 }
@@ -241,9 +320,10 @@ void wav_conversion(benchmark::State& state, const WavBench& b) {
   layout.block_align = static_cast<std::uint16_t>(b.channels * b.bits / 8);
   const std::vector<std::uint8_t> frames = wav_frames_of(b);
   std::vector<std::uint8_t> samples(FRAMES);
-  reset_frames();
+  FrameState frame_state;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(convert_frames(layout, frames.data(), frames.size(), samples.data()));
+    benchmark::DoNotOptimize(
+        convert_frames(layout, frame_state, frames.data(), frames.size(), samples.data()));
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * FRAMES));
@@ -318,6 +398,7 @@ class RatioReporter : public benchmark::BenchmarkReporter {
     ratio("block/vornik", "block/fftw_tuned_avx512");
     ratio("block/vornik_avx2", "block/fftw_tuned_avx2");
     ratio("block/vornik_scalar", "block/vornik");
+    ratio("engine/stream_256", "block/vornik");
     bool any_wav = false;
     for (const WavBench& b : WAV_BENCHES) {
       if (time(b.name) <= 0.0) continue;
@@ -367,22 +448,52 @@ class RatioReporter : public benchmark::BenchmarkReporter {
 
 // Every path must give the scalar path's bytes, or its speed means nothing.
 bool paths_agree() {
-  use_cpu_path(CpuPath::scalar);
+  const auto engine = engine_on(CpuPath::scalar);
+  XferBuf& xfer_buf = engine->xfer_buf;
   xfer_buf = input_block;
-  process_full_block();
+  engine->process_block(xfer_buf.data(), xfer_buf.data());
   const Block scalar = xfer_buf;
   bool agree = true;
   for (const CpuPath path : ALL_CPU_PATHS) {
     if (!cpu_can_run(path)) continue;
-    use_cpu_path(path);
+    engine->use_cpu_path(path);
     xfer_buf = input_block;
-    process_full_block();
+    engine->process_block(xfer_buf.data(), xfer_buf.data());
     if (xfer_buf != scalar) {
       std::fprintf(stderr, "the %s block path differs from the scalar one\n", cpu_path_name(path));
       agree = false;
     }
   }
-  use_cpu_path(best_cpu_path());
+  return agree;
+}
+
+// The stream must give the block path's bytes for every block, after the
+// opening segment and with room for the closing one, or its speed means
+// nothing either.
+bool stream_agrees() {
+  const auto streamed = engine_on(best_cpu_path());
+  const auto blocks = engine_on(best_cpu_path());
+  const std::vector<std::uint8_t> source = speech_stream();
+  std::vector<std::uint8_t> out;
+  std::array<std::uint8_t, STREAM_PIECE> room{};
+  streamed->start_stream();
+  for (std::size_t at = 0;;) {
+    const bool ending = at == source.size();
+    const std::size_t piece = std::min(STREAM_PIECE, source.size() - at);
+    const StreamStep step =
+        streamed->stream(ending ? nullptr : source.data() + at, piece, room.data(), room.size());
+    at += step.in_used;
+    out.insert(out.end(), room.begin(), room.begin() + static_cast<std::ptrdiff_t>(step.out_done));
+    if (ending && step.out_done == 0) break;
+  }
+  bool agree = out.size() == source.size() + 2 * BURST_BYTES;
+  for (std::size_t b = 0; agree && b < STREAM_BLOCKS; ++b) {
+    Block expected{};
+    blocks->process_block(source.data() + b * BLOCK_BYTES, expected.data());
+    agree = std::memcmp(out.data() + BURST_BYTES + b * BLOCK_BYTES, expected.data(),
+                        BLOCK_BYTES) == 0;
+  }
+  if (!agree) std::fprintf(stderr, "the stream's output differs from the block path's\n");
   return agree;
 }
 
@@ -392,9 +503,7 @@ int main(int argc, char** argv) {
   const std::string format = requested_format(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  build_fade_table();
-  distort = 9;
-  if (!paths_agree()) return 1;
+  if (!paths_agree() || !stream_agrees()) return 1;
   const CpuPath best = best_cpu_path();
   std::fprintf(stderr, "vornik runs the %s path here\n", cpu_path_name(best));
   benchmark::RegisterBenchmark("transform/vornik", transform_on_path, best);
@@ -444,6 +553,7 @@ int main(int argc, char** argv) {
   for (const Fftw& f : peers) {
     benchmark::RegisterBenchmark(("block/" + f.name).c_str(), block_fftw, f);
   }
+  benchmark::RegisterBenchmark("engine/stream_256", stream_in_pieces);
   for (const WavBench& b : WAV_BENCHES) benchmark::RegisterBenchmark(b.name, wav_conversion, b);
   if (auto shown = reporter_for(format)) {
     RatioReporter reporter(std::move(shown));

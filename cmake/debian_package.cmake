@@ -38,18 +38,36 @@ file(WRITE ${doc_out}/copyright.new "${copyright}")
 file(COPY_FILE ${doc_out}/copyright.new ${doc_out}/copyright ONLY_IF_DIFFERENT)
 file(REMOVE ${doc_out}/copyright.new)
 
-install(TARGETS vornik RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${doc_out}/vornik.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${doc_out}/copyright ${doc_out}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Three components, three Debian packages: the command (vornik), the shared
+# library's runtime file (libvornik1) and what a program built on the
+# library needs (libvornik-dev: the header, the link name, the static library
+# and vornik.pc, installed by library/CMakeLists.txt). Each package has its
+# own copyright and changelog, as Debian asks.
+install(TARGETS vornik RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT command)
+install(FILES ${doc_out}/vornik.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT command)
+install(FILES ${doc_out}/copyright ${doc_out}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        COMPONENT command)
+foreach(pair "library|libvornik1" "development|libvornik-dev")
+  string(REPLACE "|" ";" pair ${pair})
+  list(GET pair 0 component)
+  list(GET pair 1 package)
+  # Only in the packages: a plain install has the command's copy.
+  install(FILES ${doc_out}/copyright ${doc_out}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component}
+          EXCLUDE_FROM_ALL)
+endforeach()
 # Where bash-completion looks for a command's completion, by the command's name.
 install(FILES ${PROJECT_SOURCE_DIR}/completion/vornik.bash
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME vornik)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME vornik
+        COMPONENT command)
 
 set(CPACK_PACKAGE_NAME vornik)
 set(CPACK_PACKAGE_VENDOR "Vornik developers")
 set(CPACK_PACKAGE_CONTACT "Vornik developers <vornik@example.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "turns recorded speech into a harsh, metallic robot voice")
+# The command's synopsis. Not cpack's own summary, which it would put before
+# every component's description: each package's description starts with its
+# own.
+set(command_summary "turns recorded speech into a harsh, metallic robot voice")
 # Each line of the long description at most 79 characters, as dpkg shows it
 # after its leading blank.
 set(CPACK_PACKAGE_DESCRIPTION
@@ -59,12 +77,40 @@ set(CPACK_PACKAGE_DESCRIPTION
     "two optional bursts of click noise. The output is byte-exact across\n"
     "machines. sox converts other formats.")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL command library development)
+set(CPACK_DEBIAN_COMMAND_PACKAGE_NAME vornik)
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME libvornik1)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libvornik-dev)
+set(CPACK_DEBIAN_COMMAND_PACKAGE_SECTION sound)
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+# Each component's description, its first line the synopsis.
+set(CPACK_DEBIAN_COMMAND_DESCRIPTION "${command_summary}\n${CPACK_PACKAGE_DESCRIPTION}")
+string(CONCAT library_description
+    "libvornik is the effect of the vornik command as a C library: an engine that\n"
+    "the caller owns takes signed 8-bit samples in pieces of any size and gives\n"
+    "back the command's own bytes for them, each block of 4096 samples as soon as\n"
+    "it is whole. Engines share nothing that changes, so any number can run at\n"
+    "once on threads of their own.")
+set(CPACK_DEBIAN_LIBRARY_DESCRIPTION
+    "robot-voice effect as a C library (shared library)\n${library_description}")
+string(CONCAT CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
+    "robot-voice effect as a C library (development files)\n${library_description}\n.\n"
+    "This package holds the header vornik.h, the static library and vornik.pc\n"
+    "for pkg-config.")
+set(CPACK_DEBIAN_COMMAND_PACKAGE_SUGGESTS sox)
+# The library's shlibs file gives its dependants their Depends on it; the
+# development files need the library of their own version.
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libvornik1 (= ${PROJECT_VERSION})")
+list(APPEND CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian_ldconfig_trigger.cmake)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS sox)
 # Depends comes from the libraries the stripped command links (dpkg-shlibdeps,
 # Debian package dpkg-dev).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

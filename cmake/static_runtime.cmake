@@ -11,7 +11,7 @@
 # finds it in the command as it would in the shared library, and reports no
 # block left behind.
 if(NOT MINGW AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU"
-   AND NOT VORNIK_SANITIZE AND NOT VORNIK_BUILD_FUZZ)
+   AND NOT VORNIK_SANITIZE AND NOT VORNIK_SANITIZE_THREAD AND NOT VORNIK_BUILD_FUZZ)
   target_link_options(vornik PRIVATE -static-libstdc++ -static-libgcc LINKER:--as-needed
                       LINKER:--export-dynamic-symbol=_ZN9__gnu_cxx9__freeresEv)
 endif()

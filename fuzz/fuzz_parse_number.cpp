@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/arguments.h"
+#include "app/run_engine.h"
 #include "core/shared/buffers.h"
 
 namespace {
@@ -79,9 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   parse_settings(arg.c_str(), arg.c_str(), arg.c_str(), arg.c_str());
-  expect(cutoff == reference_clamp(number, 100, 1000));
-  expect(resonance == reference_clamp(number, 1, 64));
-  expect(distort == reference_clamp(number, 1, 32));
-  expect(click == number);
+  const RunSettings& in_force = run_engine().settings;
+  expect(in_force.cutoff == reference_clamp(number, 100, 1000));
+  expect(in_force.resonance == reference_clamp(number, 1, 64));
+  expect(in_force.distort == reference_clamp(number, 1, 32));
+  expect(in_force.click == number);
   return 0;
 }

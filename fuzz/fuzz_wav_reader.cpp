@@ -15,9 +15,10 @@
 
 #include "app/ends.h"
 #include "app/run.h"
+#include "app/run_engine.h"
+#include "core/engine/engine.h"
 #include "core/formats/source_format.h"
 #include "core/formats/wav_header.h"
-#include "core/io/sample_io.h"
 
 namespace {
 
@@ -44,25 +45,24 @@ std::string fd_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 // The samples the format layer gives, read in pieces of an odd size so frames
 // split between reads; "refused" when it refuses the source.
 std::string layer_samples(int fd, std::size_t size, bool& is_wav) {
-  reset_sample_io();
-  reset_source_format();
-  use_sample_ends(descriptor_ends());
+  Engine& engine = run_engine();
+  engine.start_run(descriptor_ends());
   expect(lseek(fd, 0, SEEK_SET) == 0);
   source_fd = fd;
-  const SourceFormat format = read_source_format();
+  const SourceFormat format = engine.source.read_source_format();
   expect(!format.read_failed);
   is_wav = format.signature.container == Container::wav;
   if (format.signature.container == Container::refused || format.wav_fault != nullptr) {
     return "refused";
   }
   // What the samples will be, told before any is read.
-  const std::uint64_t promised = samples_in_source(size);
+  const std::uint64_t promised = engine.source.samples_in_source(size);
   std::string out;
   std::uint8_t piece[333];
-  while (const std::size_t got = read_samples(piece, sizeof piece)) {
+  while (const std::size_t got = engine.source.read_samples(piece, sizeof piece)) {
     out.append(reinterpret_cast<const char*>(piece), got);
   }
-  expect(!io_failed());
+  expect(!engine.io.io_failed());
   if (is_wav) {
     expect(out.size() == promised);
   } else {

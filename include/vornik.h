@@ -32,6 +32,8 @@
 #define VORNIK_API __declspec(dllexport)
 #elif defined(_WIN32) && defined(VORNIK_SHARED)
 #define VORNIK_API __declspec(dllimport)
+#elif defined(_WIN32)
+#define VORNIK_API
 #elif defined(__GNUC__)
 #define VORNIK_API __attribute__((visibility("default")))
 #else

@@ -1,6 +1,6 @@
 # The README's install into ~/.local: the recipe installs man first, then
 # exactly the command, its manual page, the copyright and the changelog land
-# there, and in the recipe's own shell, with nothing on PATH for
+# there, with the library, its header and vornik.pc, and in the recipe's own shell, with nothing on PATH for
 # ~/.local/bin beforehand, the installed command is the one found (ahead of
 # an older one elsewhere on PATH) and gives the built command's bytes, and
 # `man vornik` shows the page.
@@ -21,10 +21,12 @@ run_recipe install >"$work/out" 2>"$work/err" || { cat "$work/err" >&2; fail "re
 installed_packages | grep -q -x man-db || fail "the recipe does not install man-db"
 
 (cd "$HOME/.local" && find . -type f | sort) >"$work/files"
-printf '%s\n' ./bin/vornik ./share/bash-completion/completions/vornik \
+lib=./lib/$(cc -print-multiarch)
+printf '%s\n' ./bin/vornik ./include/vornik.h "$lib/libvornik.a" "$lib/libvornik.so.1.3.0" \
+  "$lib/pkgconfig/vornik.pc" ./share/bash-completion/completions/vornik \
   ./share/doc/vornik/changelog.gz ./share/doc/vornik/copyright \
-  ./share/man/man1/vornik.1.gz | diff - "$work/files" ||
-  fail "the install holds other files than the command, its completion, page, copyright and changelog"
+  ./share/man/man1/vornik.1.gz | sort | diff - "$work/files" ||
+  fail "the install holds other files than the command, its completion, page, copyright and changelog, and the library's"
 cmp "$HOME/.local/share/bash-completion/completions/vornik" "$src/completion/vornik.bash" ||
   fail "installed completion differs"
 cmp "$HOME/.local/bin/vornik" "$vornik" || fail "installed command differs from the build"

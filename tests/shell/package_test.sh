@@ -40,6 +40,32 @@ dpkg -x "$deb" "$work/root"
 check_debian_files "$work/files" "$work/root"
 check_lintian "$deb"
 
+# The library's two packages, made beside it: lintian accepts each, the
+# runtime package holds the shared library by its SONAME with the trigger
+# that runs ldconfig, and the development package the rest, needing exactly
+# this version of the library.
+triplet=$(cc -print-multiarch)
+for package in libvornik1 libvornik-dev; do
+  set -- "$build"/${package}_${version}_*.deb
+  [ $# = 1 ] && [ -f "$1" ] || fail "expected one package ${package}_${version}_*.deb"
+  check_lintian "$1"
+  dpkg -x "$1" "$work/$package"
+  (cd "$work/$package" && find . ! -type d | sort) >"$work/$package.files"
+done
+printf '%s\n' ./usr/lib/$triplet/libvornik.so.1 ./usr/lib/$triplet/libvornik.so.1.3.0 \
+  ./usr/share/doc/libvornik1/changelog.gz ./usr/share/doc/libvornik1/copyright |
+  diff - "$work/libvornik1.files" || fail "libvornik1 holds other files"
+printf '%s\n' ./usr/include/vornik.h ./usr/lib/$triplet/libvornik.a \
+  ./usr/lib/$triplet/libvornik.so ./usr/lib/$triplet/pkgconfig/vornik.pc \
+  ./usr/share/doc/libvornik-dev/changelog.gz ./usr/share/doc/libvornik-dev/copyright |
+  diff - "$work/libvornik-dev.files" || fail "libvornik-dev holds other files"
+[ "$(dpkg-deb -f "$build"/libvornik-dev_${version}_*.deb Depends)" = "libvornik1 (= $version)" ] ||
+  fail "libvornik-dev does not depend on its own version of libvornik1"
+dpkg-deb --ctrl-tarfile "$build"/libvornik1_${version}_*.deb | tar -xOf - ./triggers |
+  grep -q -x 'activate-noawait ldconfig' || fail "libvornik1 has no ldconfig trigger"
+dpkg-deb --ctrl-tarfile "$build"/libvornik1_${version}_*.deb | tar -xOf - ./shlibs |
+  grep -q -x "libvornik 1 libvornik1 (>= $version)" || fail "libvornik1 has no shlibs entry"
+
 "$work/root/usr/bin/vornik" "$src/examples/speech.raw" "$work/packaged.raw" 400 14 9 1
 "$vornik" "$src/examples/speech.raw" "$work/built.raw" 400 14 9 1
 cmp "$work/packaged.raw" "$work/built.raw" || fail "packaged command gives other bytes"
