@@ -100,7 +100,9 @@ mkdir "$work/batch"
 for i in $(seq 200); do cp "$work/two_s.raw" "$work/batch/$i.raw"; done
 
 echo "pinned to processor $cpu; medians of $runs paired runs, each side started directly"
-printf '%-34s %12s %12s %8s\n' "" "vornik" "${against:+other build}${against:-cp}" "ratio"
+other_side=cp
+[ -z "$against" ] || other_side="other build"
+printf '%-34s %12s %12s %8s\n' "" "vornik" "$other_side" "ratio"
 for source in empty two_s hour; do
   # shellcheck disable=SC2034 # read through the name given to paired
   vornik_run=("$fast" "$work/$source.raw" "$work/out.raw" 400 14 9 1)

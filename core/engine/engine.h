@@ -95,8 +95,11 @@ class Engine {
   bool stream_ended() const { return stream_.phase >= StreamPhase::final_piece; }
 
   // The pipeline's buffers, the settings in force and the noise generator.
-  alignas(64) WorkBuf work_buf{};
-  XferBuf xfer_buf{};
+  // The buffers are left as they are when the engine is made: every block
+  // fills work_buf before it is read, and start_run and start_stream clear
+  // xfer_buf.
+  alignas(64) WorkBuf work_buf;
+  XferBuf xfer_buf;
   RunSettings settings;
   std::uint32_t rand_state;
 

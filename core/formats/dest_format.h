@@ -98,6 +98,6 @@ class DestFormatWriter {
   bool overflowed_ = false;              // given more samples than a WAV holds
   // A WAV destination's samples in its encoding, a block at a time: unsigned
   // bytes, or 16-bit little-endian values 256 times the signed sample (a low
-  // byte of 0, then the sample itself).
-  std::array<std::uint8_t, 2 * BLOCK_BYTES> encoded_{};
+  // byte of 0, then the sample itself). Only what was encoded is written.
+  std::array<std::uint8_t, 2 * BLOCK_BYTES> encoded_;
 };

@@ -81,6 +81,6 @@ class SourceFormatReader {
   std::size_t start_size_ = 0;
   std::size_t start_next_ = 0;
   // A WAV source's frames as read, 64 KiB at a time, before they become
-  // samples.
-  std::array<std::uint8_t, 16 * 4096> frame_bytes_{};
+  // samples; only what a read put there is used.
+  std::array<std::uint8_t, 16 * 4096> frame_bytes_;
 };

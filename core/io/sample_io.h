@@ -106,10 +106,13 @@ class SampleIo {
   std::size_t read_into(std::uint8_t* to, std::size_t count, bool no_further);
 
   SampleEnds ends_{};
-  std::array<std::uint8_t, IO_BUFFER_BYTES> read_buffer_{};
+  // The buffers are left as they are when the engine is made: only bytes
+  // written into them are ever read, and a run's first pages are not touched
+  // before it needs them (start-up is most of a short run).
+  std::array<std::uint8_t, IO_BUFFER_BYTES> read_buffer_;
   std::size_t read_start_ = 0;  // the unread bytes are read_buffer_[read_start_, read_end_)
   std::size_t read_end_ = 0;
-  std::array<std::uint8_t, IO_BUFFER_BYTES> write_buffer_{};
+  std::array<std::uint8_t, IO_BUFFER_BYTES> write_buffer_;
   std::size_t write_fill_ = 0;
   // An end of the source is its end: a terminal gives one for each Ctrl-D
   // and then reads on, so it is never asked again.

@@ -5,6 +5,12 @@
 . "$(dirname "$0")/common.sh"
 # cc comes with the build group's g++.
 need cmake pkg-config
+# A sanitizer build's library needs the sanitizer's runtime loaded first,
+# which a program built as the recipe builds it does not have.
+if grep -q -E '^VORNIK_SANITIZE(_THREAD)?:BOOL=ON' "$build/CMakeCache.txt"; then
+  echo "skipped: a sanitizer build's library needs its runtime in the program; the plain build runs this"
+  exit 77
+fi
 HOME=$work/home
 export HOME
 mkdir -p "$HOME"
