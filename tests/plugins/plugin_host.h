@@ -1,6 +1,6 @@
 // A small plugin host for the tests: loads the installed LV2 bundle (through
-// lilv, as real LV2 hosts do) or the installed LADSPA file (through the
-// loader, as LADSPA hosts do) and runs one instance over float buffers.
+// lilv, as real LV2 hosts do) or the installed LADSPA file (as LADSPA hosts
+// do) and runs one instance over float buffers.
 #pragma once
 
 #include <cstddef>
@@ -39,8 +39,13 @@ class HostedPlugin {
   float latency = -1;
 };
 
+// The LV2 plugin in `bundle`: through lilv, or on Windows, where lilv is not
+// built, by the binary the manifest names and the ports vornik.ttl gives.
+std::unique_ptr<HostedPlugin> load_lv2_bundle(const std::filesystem::path& bundle, double rate);
+
 // The installed plugin of `format` under PREFIX (PREFIX/lib/lv2/vornik.lv2,
-// PREFIX/lib/ladspa/vornik.so), instantiated at `rate`; throws with the
+// PREFIX/lib/ladspa/vornik.so; on Windows PREFIX/vornik.lv2 and
+// PREFIX/ladspa/vornik.dll), instantiated at `rate`; throws with the
 // reason when it cannot be loaded.
 std::unique_ptr<HostedPlugin> load_plugin(PluginFormat format, const std::filesystem::path& prefix,
                                           double rate);

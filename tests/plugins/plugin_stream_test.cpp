@@ -246,6 +246,9 @@ TEST(PluginInstances, OnThreadsOfTheirOwnAtOnceEachGiveTheirOwnStream) {
 // Both formats show hosts the same ports in the same order, with the same
 // ranges and defaults, and report the same latency.
 TEST(PluginPorts, LV2AndLADSPAShowTheSamePorts) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the LV2 ports' ranges are read through lilv, which is not built for Windows";
+#endif
   auto lv2 = load_plugin(PluginFormat::lv2, plugin_prefix(), 48000);
   auto ladspa = load_plugin(PluginFormat::ladspa, plugin_prefix(), 48000);
   ASSERT_EQ(lv2->port_count(), 6u);
