@@ -37,7 +37,7 @@ class DirectLv2Plugin final : public HostedPlugin {
   DirectLv2Plugin(const std::filesystem::path& bundle, double rate)
       : library_(named_binary(bundle)) {
     const std::string ttl = contents(bundle / "vornik.ttl");
-    const std::regex port(R"(lv2:index\s+(\d+)\s*;\s*lv2:symbol\s+"(\w+)")");
+    const std::regex port(R"re(lv2:index\s+(\d+)\s*;\s*lv2:symbol\s+"(\w+)")re");
     for (auto it = std::sregex_iterator(ttl.begin(), ttl.end(), port); it != std::sregex_iterator();
          ++it) {
       index_[(*it)[2].str()] = static_cast<uint32_t>(std::stoul((*it)[1].str()));
