@@ -24,8 +24,25 @@ PluginStream* PluginStream::create() {
   vornik_engine* engine = nullptr;
   if (vornik_engine_new(&start, &engine) != VORNIK_OK) return nullptr;
   PluginStream* stream = new (std::nothrow) PluginStream(engine);
-  if (stream == nullptr) vornik_engine_free(engine);
+  if (stream == nullptr) {
+    vornik_engine_free(engine);
+    return nullptr;
+  }
+  stream->warm_up();
   return stream;
+}
+
+// Two blocks of silence through the whole stream, output dropped: every page
+// the stream writes is touched here, at instantiation, rather than by the
+// first run() on the host's audio thread. The next run() starts afresh.
+void PluginStream::warm_up() {
+  std::memset(in_samples_, 0, sizeof in_samples_);
+  begin_stream();
+  for (int block = 0; block < 2; ++block) {
+    feed(CHUNK);
+    pending_count_ = 0;
+  }
+  fresh_ = true;
 }
 
 void PluginStream::destroy(PluginStream* stream) { delete stream; }

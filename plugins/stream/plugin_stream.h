@@ -40,6 +40,7 @@ class PluginStream {
  private:
   explicit PluginStream(vornik_engine* engine);
   ~PluginStream();
+  void warm_up();
   void begin_stream();
   void feed(std::size_t count);
   void keep(const std::int8_t* samples, std::size_t count);
