@@ -1,8 +1,8 @@
 #!/bin/sh
 # The installed plugins: where `cmake --install` put them, that each needs
 # nothing but the C library and libm and exports its descriptor function
-# alone, and that the bundle's Turtle validates against the installed LV2
-# specifications.
+# alone, and that the bundle's Turtle validates against the LV2 vocabularies
+# that lv2-dev installs.
 #   installed_files_test.sh PREFIX
 set -eu
 prefix=$1
