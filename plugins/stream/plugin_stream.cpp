@@ -74,7 +74,9 @@ void PluginStream::begin_stream() {
 // the bound is checked all the same, so that no fault elsewhere can write
 // past the buffer.
 void PluginStream::keep(const std::int8_t* samples, std::size_t count) {
-  if (count > PENDING_ROOM - GAP - pending_count_) count = PENDING_ROOM - GAP - pending_count_;
+  const std::size_t limit = PENDING_ROOM - GAP;
+  const std::size_t room = pending_count_ < limit ? limit - pending_count_ : 0;
+  if (count > room) count = room;
   if (opening_left_ > 0) {
     const std::size_t opening = count < opening_left_ ? count : opening_left_;
     std::memcpy(pending_ + pending_count_, samples, opening);
