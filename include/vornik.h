@@ -73,7 +73,8 @@ enum {
   VORNIK_E_STATE = 3     /* input after the end of the stream */
 };
 
-/* The command's defaults: 400 14 9 1, no gate (gate_db -40, unread). */
+/* The command's defaults: 400 14 9 1, no gate (gate_db -40, unread). A NULL
+ * `s` is left alone. */
 VORNIK_API void vornik_settings_default(vornik_settings *s);
 
 /* A new engine at the start of a stream, with `s` in force. On success

@@ -363,6 +363,12 @@ TEST(LibraryArguments, AreRefusedWithTheirCodes) {
 // at once, each giving what it gives alone. Under ThreadSanitizer this also
 // shows they share nothing that is written.
 TEST(LibraryThreads, EnginesOnThreadsGiveWhatEachGivesAlone) {
+#if defined(__i386__)
+  if (VORNIK_EMULATED) {
+    GTEST_SKIP() << "qemu-i386 spins in pthread_create, so no thread starts under it; the "
+                    "engines run on threads natively and under the other emulators";
+  }
+#endif
   constexpr std::size_t ENGINES = 8;
   std::vector<std::string> sources;
   std::vector<std::string> alone;

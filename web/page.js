@@ -1,30 +1,48 @@
 // The page: takes a recording from the file picker or a drop, runs the
 // command on it in a worker with the settings shown, and offers the newest
 // result to play, see and download. A new setting or source while a run is
-// under way ends that run; only the newest run's result is ever shown.
+// under way ends that run; a slider runs once it has settled; only the newest
+// run's result is ever shown. The source is offered for playing once the
+// command has taken it.
+//
+// The status line's `data-state` says where the page is: "idle", "reading",
+// "waiting" (for a slider to settle), "working", and at the end of a run
+// "done", "refused" or "failed"; its `data-job` counts the runs started.
 "use strict";
 
-const RAW_RATE = 8000;
 const $ = (id) => document.getElementById(id);
 const controls = {
   file: $("source-file"), zone: $("drop-zone"), distort: $("distort"),
-  distortValue: $("distort-value"), click: $("click"), status: $("status"),
-  progress: $("progress"), messages: $("messages"), sourceAudio: $("source-audio"),
+  distortValue: $("distort-value"), click: $("click"), gate: $("gate"),
+  gateLevel: $("gate-level"), gateValue: $("gate-value"), bits16: $("bits16"),
+  status: $("status"), progress: $("progress"), messages: $("messages"),
+  sourceAudio: $("source-audio"), sourceFacts: $("source-facts"),
   resultAudio: $("result-audio"), sourcePicture: $("source-picture"),
-  resultPicture: $("result-picture"), download: $("download"),
+  resultPicture: $("result-picture"), download: $("download"), limit: $("limit"),
 };
 
-let source = null;      // { name, bytes: ArrayBuffer }
+// How long a slider rests before its value runs: keys held or pressed
+// several times, and a drag, make one run.
+const SETTLE_MS = 350;
+// The samples the command adds to a source: 1500 of click at each end.
+const ADDED_SAMPLES = 3000;
+const HEADER_BYTES = 44;
+
+let source = null;      // { name, bytes: ArrayBuffer, shown: whether it is offered for playing }
 let worker = null;
 let running = false;
-let job = 0;            // the newest run; messages of any other are dropped
+let job = 0;            // the newest run or read; messages of any other are dropped
+let settling = null;    // the timer of a slider that has not settled
 let sourceUrl = null;
 let resultUrl = null;
 
-controls.limit = $("limit");
 controls.limit.textContent = vornik.MAX_SOURCE_BYTES / (1024 * 1024) + " MiB";
 
-function say(text) { controls.status.textContent = text; }
+function say(text, state) {
+  controls.status.textContent = text;
+  controls.status.dataset.state = state;
+  controls.status.dataset.job = String(job);
+}
 
 function showMessages(lines) {
   controls.messages.replaceChildren(...lines.map((line) => {
@@ -34,25 +52,57 @@ function showMessages(lines) {
   }));
 }
 
-function isWav(bytes) {
-  const head = new Uint8Array(bytes, 0, Math.min(12, bytes.byteLength));
-  const text = String.fromCharCode(...head);
-  return text.length === 12 && text.startsWith("RIFF") && text.endsWith("WAVE");
+// A command's refusal of the source (its first message) in words, with what
+// to do about it.
+function refusalInWords(message) {
+  const found = /^cannot read source "(?:[^"\\]|\\.)*": (.*)$/.exec(message || "");
+  if (!found) return "The command could not use this file: " + message + ".";
+  const reason = found[1];
+  const converts = reason.endsWith("; convert it to a 16-bit PCM WAV first");
+  const container = /^(an? ([A-Za-z0-9-]+)) file\b[^;]*, not a WAV or raw samples/.exec(reason);
+  if (container) {
+    // RIFX and RF64 are kinds of WAV, which sox knows by the name .wav.
+    const extension = /^[^;]*\(an? [^)]*WAV/.test(reason) ? "wav"
+      : container[2].toLowerCase().replace(/-/g, "");
+    return `This file is ${container[1]}. Convert it to WAV first, e.g. with ` +
+      `sox in.${extension} out.wav.`;
+  }
+  const named = /^its name says (an? ([A-Za-z0-9-]+)) file, but it is no WAV/.exec(reason);
+  if (named) {
+    const extension = named[2].toLowerCase().replace(/-/g, "");
+    return `This file's name says it is ${named[1]}. Convert it to WAV first, e.g. with ` +
+      `sox in.${extension} out.wav; if it holds raw samples, give it a name such as voice.raw.`;
+  }
+  if (reason.startsWith("it has no RIFF/WAVE header")) {
+    return "This file's name ends in .wav, but it is not a WAV. If it holds raw samples, give it " +
+      "a name that does not end in .wav, such as voice.raw.";
+  }
+  const wav = /^a WAV file, but (.*?)(; convert it to a 16-bit PCM WAV first)?$/.exec(reason);
+  if (wav) {
+    return `This WAV file cannot be read: ${wav[1]}.` + (converts
+      ? " Convert it to a 16-bit PCM WAV first, e.g. with sox in.wav -e signed-integer -b 16 " +
+        "out.wav."
+      : "");
+  }
+  if (/^it holds \d+ bytes, more than/.test(reason)) {
+    return `This file is too large for this page, which takes up to ${controls.limit.textContent}.`;
+  }
+  return `The command could not read this file: ${reason}.`;
 }
 
-// Raw signed 8-bit samples as a WAV the browser plays, at the command's rate.
-function rawAsWav(bytes) {
-  const samples = new Uint8Array(bytes);
-  const wav = new Uint8Array(44 + samples.length);
-  const view = new DataView(wav.buffer);
-  const text = (at, s) => { for (let i = 0; i < s.length; i++) wav[at + i] = s.charCodeAt(i); };
-  text(0, "RIFF"); view.setUint32(4, 36 + samples.length, true); text(8, "WAVEfmt ");
-  view.setUint32(16, 16, true); view.setUint16(20, 1, true); view.setUint16(22, 1, true);
-  view.setUint32(24, RAW_RATE, true); view.setUint32(28, RAW_RATE, true);
-  view.setUint16(32, 1, true); view.setUint16(34, 8, true); text(36, "data");
-  view.setUint32(40, samples.length, true);
-  for (let i = 0; i < samples.length; i++) wav[44 + i] = samples[i] ^ 0x80;
-  return wav;
+// The samples of a WAV the command wrote: unsigned 8-bit or signed 16-bit.
+function resultFacts(wav) {
+  const view = new DataView(wav.buffer, wav.byteOffset, wav.length);
+  const bits = view.getUint16(34, true);
+  const count = Math.floor(Math.min(view.getUint32(40, true), wav.length - HEADER_BYTES) / (bits / 8));
+  const sampleAt = bits === 16
+    ? (i) => view.getInt16(HEADER_BYTES + 2 * i, true) / 32768
+    : (i) => (wav[HEADER_BYTES + i] - 128) / 128;
+  return { rate: view.getUint32(24, true), bits, count, sampleAt };
+}
+
+function seconds(count, rate) {
+  return (count / rate).toFixed(count / rate < 10 ? 2 : 1) + " s";
 }
 
 // The lowest and highest sample under each column, samples in -1..1.
@@ -82,14 +132,10 @@ function drawWave(canvas, count, sampleAt) {
 
 function clearPicture(canvas) { drawWave(canvas, 0, null); }
 
-async function drawSource(bytes) {
-  if (!isWav(bytes)) {
-    const samples = new Int8Array(bytes);
-    drawWave(controls.sourcePicture, samples.length, (i) => samples[i] / 128);
-    return;
-  }
+// The source as the browser decodes what it plays, its channels mixed.
+async function drawSource(playable) {
   try {
-    const decoded = await new OfflineAudioContext(1, 1, RAW_RATE).decodeAudioData(bytes.slice(0));
+    const decoded = await new OfflineAudioContext(1, 1, 8000).decodeAudioData(playable.slice(0));
     const channels = Array.from({ length: decoded.numberOfChannels }, (_, c) => decoded.getChannelData(c));
     drawWave(controls.sourcePicture, decoded.length,
       (i) => channels.reduce((sum, data) => sum + data[i], 0) / channels.length);
@@ -98,27 +144,36 @@ async function drawSource(bytes) {
   }
 }
 
-// The command writes a 44-byte header, then unsigned 8-bit samples.
-function drawResult(wav) {
-  const count = Math.min(new DataView(wav.buffer, wav.byteOffset, 44).getUint32(40, true),
-    wav.length - 44);
-  drawWave(controls.resultPicture, count, (i) => (wav[44 + i] - 128) / 128);
-}
-
 function clearResult() {
   if (resultUrl) URL.revokeObjectURL(resultUrl);
   resultUrl = null;
   controls.resultAudio.removeAttribute("src");
   controls.resultAudio.load();
+  controls.resultAudio.hidden = true;
   controls.download.hidden = true;
   controls.download.removeAttribute("href");
   clearPicture(controls.resultPicture);
+}
+
+function clearSource() {
+  if (sourceUrl) URL.revokeObjectURL(sourceUrl);
+  sourceUrl = null;
+  controls.sourceAudio.removeAttribute("src");
+  controls.sourceAudio.load();
+  controls.sourceAudio.hidden = true;
+  controls.sourceFacts.textContent = "";
+  clearPicture(controls.sourcePicture);
 }
 
 function stopWorker() {
   if (worker) worker.terminate();
   worker = null;
   running = false;
+}
+
+function stopSettling() {
+  clearTimeout(settling);
+  settling = null;
 }
 
 function newWorker() {
@@ -128,12 +183,28 @@ function newWorker() {
     event.preventDefault();
     stopWorker();
     controls.progress.hidden = true;
-    say("The page could not run the command: " + (event.message || "its worker failed"));
+    say("The page could not run the command: " + (event.message || "its worker failed"), "failed");
   };
   return started;
 }
 
+function settings() {
+  return {
+    name: source.name,
+    distort: Number(controls.distort.value),
+    click: controls.click.checked,
+    gate: controls.gate.checked ? Number(controls.gateLevel.value) : null,
+    bits: controls.bits16.checked ? 16 : 8,
+  };
+}
+
+function describe(chosen) {
+  return `distort ${chosen.distort}, click ${chosen.click ? "on" : "off"}, ` +
+    `gate ${chosen.gate === null ? "off" : chosen.gate + " dB"}, ${chosen.bits}-bit`;
+}
+
 function run() {
+  stopSettling();
   if (!source) return;
   job += 1;
   if (running) stopWorker();
@@ -143,9 +214,31 @@ function run() {
   showMessages([]);
   controls.progress.value = 0;
   controls.progress.hidden = false;
-  say(`Working on ${source.name} (distort ${controls.distort.value}, click ${controls.click.checked ? "on" : "off"})…`);
-  worker.postMessage({ job, bytes: source.bytes, name: source.name,
-    distort: Number(controls.distort.value), click: controls.click.checked });
+  const chosen = settings();
+  say(`Working on ${source.name} (${describe(chosen)})…`, "working");
+  worker.postMessage({ job, bytes: source.bytes, settings: chosen, preview: !source.shown });
+}
+
+// A setting that is still moving: the run under way is for an old value and
+// ends now; the new value runs once the control has rested.
+function settle() {
+  stopSettling();
+  if (!source) return;
+  if (running) stopWorker();
+  job += 1;
+  clearResult();
+  showMessages([]);
+  controls.progress.hidden = true;
+  say("Waiting for the setting to settle…", "waiting");
+  settling = setTimeout(run, SETTLE_MS);
+}
+
+function showSource(preview) {
+  source.shown = true;
+  sourceUrl = URL.createObjectURL(new Blob([preview], { type: "audio/wav" }));
+  controls.sourceAudio.src = sourceUrl;
+  controls.sourceAudio.hidden = false;
+  drawSource(preview.buffer.slice(preview.byteOffset, preview.byteOffset + preview.length));
 }
 
 function onWorkerMessage(message) {
@@ -157,72 +250,82 @@ function onWorkerMessage(message) {
   running = false;
   controls.progress.hidden = true;
   if (message.failure) {
-    say("The page could not run the command: " + message.failure);
+    say("The page could not run the command: " + message.failure, "failed");
     return;
   }
   const { bytes, messages, status } = message.result;
   showMessages(messages);
   if (!bytes) {
-    say(`Refused (status ${status}); no result.`);
+    // The source stays unoffered: it is shown only with a result.
+    say(status === 255 ? refusalInWords(messages[0])
+      : "The page gave the command a setting it does not take: " + messages[0], "refused");
     return;
   }
+  if (message.preview) showSource(message.preview);
   const name = vornik.resultName(source.name);
+  const facts = resultFacts(bytes);
+  controls.sourceFacts.textContent = `${source.name}: ${facts.count - ADDED_SAMPLES} samples ` +
+    `(${seconds(facts.count - ADDED_SAMPLES, facts.rate)}) at ${facts.rate} per second`;
   resultUrl = URL.createObjectURL(new Blob([bytes], { type: "audio/wav" }));
   controls.resultAudio.src = resultUrl;
+  controls.resultAudio.hidden = false;
   controls.download.href = resultUrl;
   controls.download.download = name;
   controls.download.textContent = `Download ${name}`;
   controls.download.hidden = false;
-  drawResult(bytes);
-  const header = new DataView(bytes.buffer, bytes.byteOffset, 44);
-  const samples = Math.min(header.getUint32(40, true), bytes.length - 44);
-  say(`Done: ${name}, ${samples} samples at ${header.getUint32(24, true)} per second.`);
+  drawWave(controls.resultPicture, facts.count, facts.sampleAt);
+  say(`Done: ${name}, ${facts.count} samples (${seconds(facts.count, facts.rate)}) at ` +
+    `${facts.rate} per second, ${facts.bits}-bit.`, "done");
 }
 
 async function takeFile(file) {
   if (!file) return;
   // A run in progress is for the old file; an idle worker is kept, with the
   // WebAssembly it has compiled.
+  stopSettling();
   if (running) stopWorker();
   job += 1;
   source = null;
   clearResult();
-  if (sourceUrl) URL.revokeObjectURL(sourceUrl);
-  sourceUrl = null;
-  controls.sourceAudio.removeAttribute("src");
-  controls.sourceAudio.load();
-  clearPicture(controls.sourcePicture);
+  clearSource();
+  showMessages([]);
   controls.progress.hidden = true;
   const tooLarge = vornik.sizeRefusal(file.name, file.size);
   if (tooLarge) {
     showMessages([tooLarge]);
-    say("Refused: the recording is too large for this page; no result.");
+    say(refusalInWords(tooLarge), "refused");
     return;
   }
   const taken = job;
-  say(`Reading ${file.name}…`);
+  say(`Reading ${file.name}…`, "reading");
   let bytes;
   try {
     bytes = await file.arrayBuffer();
   } catch (error) {
-    if (taken === job) say(`Cannot read ${file.name}: ${error.message}`);
+    if (taken === job) say(`Cannot read ${file.name}: ${error.message}`, "failed");
     return;
   }
+  // Another file was picked while this one was read: only that one counts.
   if (taken !== job) return;
-  source = { name: file.name, bytes };
-  const playable = isWav(bytes) ? bytes : rawAsWav(bytes);
-  sourceUrl = URL.createObjectURL(new Blob([playable], { type: "audio/wav" }));
-  controls.sourceAudio.src = sourceUrl;
-  drawSource(bytes);
+  source = { name: file.name, bytes, shown: false };
   run();
 }
 
 controls.file.addEventListener("change", () => takeFile(controls.file.files[0]));
 controls.distort.addEventListener("input", () => {
   controls.distortValue.textContent = controls.distort.value;
+  settle();
 });
-controls.distort.addEventListener("change", run);
+controls.gateLevel.addEventListener("input", () => {
+  controls.gateValue.textContent = controls.gateLevel.value + " dB";
+  settle();
+});
+controls.gate.addEventListener("change", () => {
+  controls.gateLevel.disabled = !controls.gate.checked;
+  run();
+});
 controls.click.addEventListener("change", run);
+controls.bits16.addEventListener("change", run);
 
 for (const type of ["dragenter", "dragover"]) {
   controls.zone.addEventListener(type, (event) => {
@@ -240,8 +343,13 @@ controls.zone.addEventListener("drop", (event) => {
 window.addEventListener("dragover", (event) => event.preventDefault());
 window.addEventListener("drop", (event) => event.preventDefault());
 
-clearPicture(controls.sourcePicture);
-clearPicture(controls.resultPicture);
+// The controls as the browser may have kept them from an earlier visit.
+controls.gateLevel.disabled = !controls.gate.checked;
+controls.distortValue.textContent = controls.distort.value;
+controls.gateValue.textContent = controls.gateLevel.value + " dB";
+clearResult();
+clearSource();
+say(controls.status.textContent, "idle");
 if ("serviceWorker" in navigator) {
   navigator.serviceWorker.register("service-worker.js").catch(() => {});
 }
