@@ -19,9 +19,9 @@ using namespace vornik_plugin;
 constexpr unsigned long UNIQUE_ID = 22130;
 
 const LADSPA_PortDescriptor port_kinds[PORT_COUNT] = {
-    LADSPA_PORT_INPUT | LADSPA_PORT_AUDIO,     LADSPA_PORT_OUTPUT | LADSPA_PORT_AUDIO,
-    LADSPA_PORT_INPUT | LADSPA_PORT_CONTROL,   LADSPA_PORT_INPUT | LADSPA_PORT_CONTROL,
-    LADSPA_PORT_INPUT | LADSPA_PORT_CONTROL,   LADSPA_PORT_OUTPUT | LADSPA_PORT_CONTROL,
+    LADSPA_PORT_INPUT | LADSPA_PORT_AUDIO,   LADSPA_PORT_OUTPUT | LADSPA_PORT_AUDIO,
+    LADSPA_PORT_INPUT | LADSPA_PORT_CONTROL, LADSPA_PORT_INPUT | LADSPA_PORT_CONTROL,
+    LADSPA_PORT_INPUT | LADSPA_PORT_CONTROL, LADSPA_PORT_OUTPUT | LADSPA_PORT_CONTROL,
 };
 
 const char* const port_names[PORT_COUNT] = {"in", "out", "distort", "click", "gate", "latency"};
@@ -62,7 +62,9 @@ void run(LADSPA_Handle handle, unsigned long count) {
   static_cast<PluginInstance*>(handle)->run(count);
 }
 
-void cleanup(LADSPA_Handle handle) { PluginInstance::destroy(static_cast<PluginInstance*>(handle)); }
+void cleanup(LADSPA_Handle handle) {
+  PluginInstance::destroy(static_cast<PluginInstance*>(handle));
+}
 
 const LADSPA_Descriptor descriptor = {
     UNIQUE_ID,

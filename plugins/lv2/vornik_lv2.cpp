@@ -25,7 +25,13 @@ void cleanup(LV2_Handle handle) { PluginInstance::destroy(static_cast<PluginInst
 const void* extension_data(const char*) { return nullptr; }
 
 const LV2_Descriptor descriptor = {
-    "urn:vornik:plugin:robot", instantiate, connect_port, activate, run, nullptr, cleanup,
+    "urn:vornik:plugin:robot",
+    instantiate,
+    connect_port,
+    activate,
+    run,
+    nullptr,
+    cleanup,
     extension_data,
 };
 

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "vornik.h"
 #include "plugins/stream/ports.h"
+#include "vornik.h"
 
 namespace vornik_plugin {
 
@@ -21,13 +21,26 @@ PluginInstance::~PluginInstance() { PluginStream::destroy(stream_); }
 
 void PluginInstance::connect(std::uint32_t index, void* data) {
   switch (index) {
-    case PORT_IN: in_ = static_cast<const float*>(data); break;
-    case PORT_OUT: out_ = static_cast<float*>(data); break;
-    case PORT_DISTORT: distort_ = static_cast<const float*>(data); break;
-    case PORT_CLICK: click_ = static_cast<const float*>(data); break;
-    case PORT_GATE: gate_ = static_cast<const float*>(data); break;
-    case PORT_LATENCY: latency_ = static_cast<float*>(data); break;
-    default: break;
+    case PORT_IN:
+      in_ = static_cast<const float*>(data);
+      break;
+    case PORT_OUT:
+      out_ = static_cast<float*>(data);
+      break;
+    case PORT_DISTORT:
+      distort_ = static_cast<const float*>(data);
+      break;
+    case PORT_CLICK:
+      click_ = static_cast<const float*>(data);
+      break;
+    case PORT_GATE:
+      gate_ = static_cast<const float*>(data);
+      break;
+    case PORT_LATENCY:
+      latency_ = static_cast<float*>(data);
+      break;
+    default:
+      break;
   }
 }
 

@@ -20,7 +20,8 @@ constexpr float FLOAT_PER_STEP = 1.0f / 128.0f;
 }  // namespace
 
 PluginStream* PluginStream::create() {
-  const vornik_settings start = settings_from_controls(DISTORT_DEFAULT, CLICK_DEFAULT, GATE_DEFAULT);
+  const vornik_settings start =
+      settings_from_controls(DISTORT_DEFAULT, CLICK_DEFAULT, GATE_DEFAULT);
   vornik_engine* engine = nullptr;
   if (vornik_engine_new(&start, &engine) != VORNIK_OK) return nullptr;
   PluginStream* stream = new (std::nothrow) PluginStream(engine);

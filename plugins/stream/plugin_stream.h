@@ -57,9 +57,9 @@ class PluginStream {
   static constexpr std::size_t PENDING_ROOM = VORNIK_LATENCY + VORNIK_OUTPUT_ROOM(CHUNK) + GAP;
 
   vornik_engine* engine_;
-  vornik_settings wanted_;     // the controls as last set
-  vornik_settings in_force_;   // what the engine was last given
-  bool fresh_ = true;          // the next run() starts a stream
+  vornik_settings wanted_;        // the controls as last set
+  vornik_settings in_force_;      // what the engine was last given
+  bool fresh_ = true;             // the next run() starts a stream
   std::size_t opening_left_ = 0;  // samples of the opening segment still to come
   std::size_t pending_count_ = 0;
   std::int8_t in_samples_[CHUNK];

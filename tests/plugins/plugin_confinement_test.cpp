@@ -2,6 +2,7 @@
 // child process under a seccomp filter that traps every system call but the
 // one write of the report and the exit, while every allocation is counted.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -10,8 +11,6 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <cerrno>
@@ -91,9 +90,7 @@ constexpr std::uint32_t THIS_ARCH = AUDIT_ARCH_I386;
 int report_fd = -1;
 
 // Writes a line to the report with the raw system call, the one allowed.
-void report(const char* text) {
-  syscall(SYS_write, report_fd, text, std::strlen(text));
-}
+void report(const char* text) { syscall(SYS_write, report_fd, text, std::strlen(text)); }
 
 // Trapped: names the system call in the report and ends the child.
 void on_trapped_call(int, siginfo_t* info, void*) {

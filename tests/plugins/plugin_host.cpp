@@ -16,8 +16,7 @@ namespace {
 class LadspaPlugin final : public HostedPlugin {
  public:
   LadspaPlugin(const std::filesystem::path& file, double rate) : library_(file) {
-    auto entry =
-        reinterpret_cast<LADSPA_Descriptor_Function>(library_.symbol("ladspa_descriptor"));
+    auto entry = reinterpret_cast<LADSPA_Descriptor_Function>(library_.symbol("ladspa_descriptor"));
     if (entry == nullptr || (descriptor_ = entry(0)) == nullptr ||
         std::string(descriptor_->Label) != "vornik") {
       fail("no LADSPA plugin vornik in " + file.string());
@@ -69,14 +68,30 @@ class LadspaPlugin final : public HostedPlugin {
     info.has_default = true;
     const float low = hint.LowerBound, high = hint.UpperBound;
     switch (hints & LADSPA_HINT_DEFAULT_MASK) {
-      case LADSPA_HINT_DEFAULT_MINIMUM: info.fallback = low; break;
-      case LADSPA_HINT_DEFAULT_LOW: info.fallback = low * 0.75f + high * 0.25f; break;
-      case LADSPA_HINT_DEFAULT_MIDDLE: info.fallback = low * 0.5f + high * 0.5f; break;
-      case LADSPA_HINT_DEFAULT_HIGH: info.fallback = low * 0.25f + high * 0.75f; break;
-      case LADSPA_HINT_DEFAULT_MAXIMUM: info.fallback = high; break;
-      case LADSPA_HINT_DEFAULT_0: info.fallback = 0; break;
-      case LADSPA_HINT_DEFAULT_1: info.fallback = 1; break;
-      default: info.has_default = false; break;
+      case LADSPA_HINT_DEFAULT_MINIMUM:
+        info.fallback = low;
+        break;
+      case LADSPA_HINT_DEFAULT_LOW:
+        info.fallback = low * 0.75f + high * 0.25f;
+        break;
+      case LADSPA_HINT_DEFAULT_MIDDLE:
+        info.fallback = low * 0.5f + high * 0.5f;
+        break;
+      case LADSPA_HINT_DEFAULT_HIGH:
+        info.fallback = low * 0.25f + high * 0.75f;
+        break;
+      case LADSPA_HINT_DEFAULT_MAXIMUM:
+        info.fallback = high;
+        break;
+      case LADSPA_HINT_DEFAULT_0:
+        info.fallback = 0;
+        break;
+      case LADSPA_HINT_DEFAULT_1:
+        info.fallback = 1;
+        break;
+      default:
+        info.has_default = false;
+        break;
     }
     if (info.integer) info.fallback = std::round(info.fallback);
     return info;

@@ -13,7 +13,7 @@ const char* format_name(PluginFormat format);
 
 // What a host reads of a control port.
 struct PortInfo {
-  std::string name;     // the LV2 symbol, the LADSPA name
+  std::string name;  // the LV2 symbol, the LADSPA name
   bool input = false;
   bool audio = false;
   bool integer = false;

@@ -34,7 +34,8 @@ struct Source {
 std::vector<Source> sources() {
   std::vector<Source> list;
   for (std::size_t length : {1, 1499, 4095, 4096, 4097, 12295, 65537}) {
-    list.push_back({std::to_string(length) + " samples", noise(length, static_cast<unsigned>(length))});
+    list.push_back(
+        {std::to_string(length) + " samples", noise(length, static_cast<unsigned>(length))});
   }
   list.push_back({"loud, quiet, loud", loud_quiet_loud()});
   list.push_back({"the example speech", read_file(VORNIK_EXAMPLE)});
@@ -45,7 +46,7 @@ const std::vector<PluginSettings> SETTINGS = {
     {9, false, -121}, {1, true, -121}, {32, true, -40}, {9, false, -30}};
 
 const std::vector<Blocks> BLOCKS = {
-    {{1}, 0, "1"},       {{64}, 0, "64"},         {{4096}, 0, "4096"},
+    {{1}, 0, "1"},       {{64}, 0, "64"},        {{4096}, 0, "4096"},
     {{4097}, 0, "4097"}, {{}, 12345, "varying"},
 };
 
@@ -79,9 +80,9 @@ TEST(PluginStreams, GiveTheCommandsSamplesAfterTheLatency) {
       for (PluginFormat format : FORMATS) {
         for (const Blocks& blocks : BLOCKS) {
           const double rate = RATES[turn++ % 4];
-          const std::string what = std::string(format_name(format)) + ", " + source.name +
-                                   ", " + describe(settings) + ", blocks of " + blocks.name +
-                                   ", rate " + std::to_string(static_cast<int>(rate));
+          const std::string what = std::string(format_name(format)) + ", " + source.name + ", " +
+                                   describe(settings) + ", blocks of " + blocks.name + ", rate " +
+                                   std::to_string(static_cast<int>(rate));
           auto plugin = load_plugin(format, plugin_prefix(), rate);
           set_controls(*plugin, settings);
           plugin->activate();
@@ -105,8 +106,9 @@ TEST(PluginStreams, FloatSamplesAreReadAsTheCommandReadsAFloatWav) {
     const double x = (static_cast<double>(state >> 8) / (1u << 24) - 0.5) * 2.6;
     values.push_back(static_cast<float>(x));
   }
-  const double specials[] = {1.0, -1.0, 0.99609375, 0.998046875, -0.001953125, 1e-30, -1e-30,
-                             std::nan(""), 4.0, -4.0, 0.5 + 1.0 / 512, -0.5 - 1.0 / 512};
+  const double specials[] = {1.0,          -1.0,  0.99609375,      0.998046875,
+                             -0.001953125, 1e-30, -1e-30,          std::nan(""),
+                             4.0,          -4.0,  0.5 + 1.0 / 512, -0.5 - 1.0 / 512};
   for (std::size_t i = 0; i < std::size(specials); ++i) values[100 + 7 * i] = specials[i];
   values.resize(values.size() + LATENCY, 0.0);
   for (double v : values) floats.push_back(static_cast<float>(v));
@@ -132,13 +134,13 @@ TEST(PluginStreams, ControlsAreRoundedAndHeldToTheirRange) {
   };
   const float nan = std::nanf("");
   const Case cases[] = {
-      {8.75f, 0, -121, {9, false, -121}},   // LADSPA's default point for distort
-      {40, 0, -121, {32, false, -121}},      {0, 0, -121, {1, false, -121}},
-      {-5, 0, -121, {1, false, -121}},       {nan, 0, -121, {9, false, -121}},
-      {9, 0.5f, -121, {9, true, -121}},      {9, -1, -121, {9, false, -121}},
-      {9, nan, -121, {9, false, -121}},      {9, 0, -200, {9, false, -121}},
-      {9, 0, -120.6f, {9, false, -121}},     {9, 0, -120.4f, {9, false, -120}},
-      {9, 0, -40.4f, {9, false, -40}},       {9, 0, 12, {9, false, 0}},
+      {8.75f, 0, -121, {9, false, -121}},  // LADSPA's default point for distort
+      {40, 0, -121, {32, false, -121}},   {0, 0, -121, {1, false, -121}},
+      {-5, 0, -121, {1, false, -121}},    {nan, 0, -121, {9, false, -121}},
+      {9, 0.5f, -121, {9, true, -121}},   {9, -1, -121, {9, false, -121}},
+      {9, nan, -121, {9, false, -121}},   {9, 0, -200, {9, false, -121}},
+      {9, 0, -120.6f, {9, false, -121}},  {9, 0, -120.4f, {9, false, -120}},
+      {9, 0, -40.4f, {9, false, -40}},    {9, 0, 12, {9, false, 0}},
       {9, 0, nan, {9, false, -121}},
   };
   const std::string input = flushed(loud_quiet_loud());
@@ -190,10 +192,15 @@ struct Stream {
 // Four instances, both formats, each on its own source and settings.
 std::vector<Stream> four_streams() {
   std::vector<Stream> streams;
-  const PluginSettings settings[] = {{3, true, -121}, {30, false, -40}, {9, true, -30}, {17, false, -121}};
+  const PluginSettings settings[] = {
+      {3, true, -121}, {30, false, -40}, {9, true, -30}, {17, false, -121}};
   for (unsigned i = 0; i < 4; ++i) {
-    Stream s{FORMATS[i % 2], settings[i], flushed(i == 2 ? loud_quiet_loud() : noise(20000 + 977 * i, 40 + i)),
-             "", nullptr, {}};
+    Stream s{FORMATS[i % 2],
+             settings[i],
+             flushed(i == 2 ? loud_quiet_loud() : noise(20000 + 977 * i, 40 + i)),
+             "",
+             nullptr,
+             {}};
     s.expected = expected_for(s.input, s.settings);
     s.plugin = load_plugin(s.format, plugin_prefix(), RATES[i]);
     set_controls(*s.plugin, s.settings);

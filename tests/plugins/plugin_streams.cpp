@@ -36,7 +36,8 @@ std::vector<float> run_in_blocks(HostedPlugin& plugin, const std::vector<float>&
   std::size_t at = 0, turn = 0;
   std::vector<float> buffer;
   while (at < in.size()) {
-    std::size_t size = blocks.seed != 0 ? size_of(draw) : blocks.sizes[turn++ % blocks.sizes.size()];
+    std::size_t size =
+        blocks.seed != 0 ? size_of(draw) : blocks.sizes[turn++ % blocks.sizes.size()];
     size = std::min(size, in.size() - at);
     if (in_place) {
       // One buffer for both ports, as hosts that run plugins in place do.
