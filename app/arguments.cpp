@@ -4,6 +4,7 @@
 
 #include "app/diagnostics.h"
 #include "app/run_engine.h"
+#include "app/text_chars.h"
 #include "core/shared/buffers.h"
 
 namespace {
@@ -11,8 +12,6 @@ namespace {
 bool is_blank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // What the text looks like, apart from the value parse_number gives it.
 struct TextShape {

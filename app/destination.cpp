@@ -19,6 +19,9 @@ namespace {
 // whether it is a regular file, which can be rewound to mend its header.
 bool replacing = false;
 bool rewindable = false;
+// Whether it is written as a WAV, and at how many bits a sample.
+bool wav = false;
+std::uint16_t wav_bits = 8;
 
 bool fail_closing(const std::string& what, const char* arg, const std::string& why) {
   close_descriptor(dest_fd);
@@ -79,13 +82,17 @@ bool open_for_output(const char* source_arg, const char* dest_arg) {
 // A WAV's header: its sizes are the final ones where the source's length is
 // known, else the placeholder readers take as "to the end", with a warning
 // when the destination cannot be rewound to mend them afterwards.
+// A descriptor the caller passed is never rewound, even onto a file: it may
+// have been opened to append, or hold what came before this output.
 void begin_format(const char* dest_arg) {
-  const bool wav = name_is_wav(dest_arg) && dest_end.fd < 0;
   ObjectId dest;
-  rewindable = wav && identify_open(dest_fd, dest) && dest.kind == ObjectId::Kind::file;
+  rewindable = wav && dest_end.fd < 0 && identify_open(dest_fd, dest) &&
+               dest.kind == ObjectId::Kind::file;
   switch (run_engine().dest.begin_destination_format(wav, source_length())) {
     case HeaderStart::to_the_end:
-      if (!rewindable) {
+      // A descriptor was asked for a WAV on purpose (--type=wav): a pipe's
+      // header says "to the end" as it should.
+      if (!rewindable && dest_end.fd < 0) {
         report("destination " + quoted(dest_arg) +
                " cannot be rewound to give its length afterwards; its WAV header says \"to "
                "the end\", as one written to a pipe does");
@@ -97,23 +104,35 @@ void begin_format(const char* dest_arg) {
   }
 }
 
-// Why a WAV cannot hold the output, and what to write instead.
+// Why a WAV cannot hold the output, and what to write instead. Its sizes
+// count bytes, so at 16 bits it holds half as many samples.
 std::string beyond_wav(const char* what) {
-  return std::string(what) + " more than the " + std::to_string(WAV_MAX_DATA_BYTES) +
-         " samples (4 GiB) a WAV can hold; write raw samples instead, to a name that does "
-         "not end in .wav";
+  const std::uint32_t bytes_per_sample = wav_bits / 8u;
+  return std::string(what) + " more than the " +
+         std::to_string(WAV_MAX_DATA_BYTES / bytes_per_sample) + " samples (4 GiB) a " +
+         std::to_string(wav_bits) + "-bit WAV can hold; write raw samples instead, to a name " +
+         "that does not end in .wav or .wave";
 }
 
 }  // namespace
 
-bool open_destination(const char* source_arg, const char* dest_arg) {
-  if (const AudioName* audio = audio_name_of(dest_arg); audio != nullptr && dest_end.fd < 0) {
+bool writes_wav(DestType type, const char* dest_arg, bool descriptor) {
+  if (type != DestType::by_name) return type == DestType::wav;
+  return name_is_wav(dest_arg) && !descriptor;
+}
+
+bool open_destination(const char* source_arg, const char* dest_arg, DestType type,
+                      std::uint16_t bits) {
+  wav = writes_wav(type, dest_arg, dest_end.fd >= 0);
+  wav_bits = bits;
+  if (const AudioName* audio = audio_name_of(dest_arg);
+      audio != nullptr && dest_end.fd < 0 && type == DestType::by_name) {
     return report_about("cannot write destination", dest_arg,
                         std::string("its name says ") + audio->name +
                             ", but vornik writes only WAV and raw samples; give it a name "
                             "ending in .wav (and convert that with sox) or in .raw");
   }
-  if (name_is_wav(dest_arg) && dest_end.fd < 0 && !run_engine().dest.wav_can_hold(source_length())) {
+  if (wav && !run_engine().dest.wav_can_hold(source_length())) {
     return report_about("cannot write destination", dest_arg,
                         beyond_wav("the output holds") + "; nothing written");
   }

@@ -1,9 +1,13 @@
 // The destination, from its opening to its close: what it is written into,
 // its format (a name ending in .wav or .wave, any case, is a WAV; "-" and
-// the passed descriptors get raw samples) and, when it replaces a file, the
+// the passed descriptors get raw samples; --type overrides the name) and, when it replaces a file, the
 // rename at the end. Each failure and each warning is reported on standard
 // error, naming the file.
 #pragma once
+
+#include <cstdint>
+
+#include "app/options.h"
 
 // After the source is open and the settings read: refuses a path whose name
 // says another audio format (audio_name_of), or a WAV whose output is known
@@ -15,7 +19,13 @@
 // device, FIFO or pipe: that fails, with nothing written, and is found
 // before an open that could wait. The same socket or character device (a
 // terminal, the null device) may be both: it reads and writes apart.
-bool open_destination(const char* source_arg, const char* dest_arg);
+// `type` and `bits` are the command line's (--type, --bits).
+bool open_destination(const char* source_arg, const char* dest_arg, DestType type,
+                      std::uint16_t bits);
+
+// Whether the destination is written as a WAV: as --type says, else when its
+// name ends in .wav or .wave and it is no passed `descriptor`.
+bool writes_wav(DestType type, const char* dest_arg, bool descriptor);
 
 // After the last sample: a WAV's pad byte (where its header states the
 // count) and, where its header's sizes are

@@ -9,6 +9,8 @@
 #include "app/destination.h"
 #include "app/diagnostics.h"
 #include "app/ends.h"
+#include "app/exit_status.h"
+#include "app/folder_run.h"
 #include "app/help_text.h"
 #include "app/options.h"
 #include "app/source.h"
@@ -17,9 +19,6 @@
 #include "system/standard_streams.h"
 
 namespace {
-
-constexpr int STATUS_USAGE = 1;
-constexpr int STATUS_FAILED = 255;
 
 void report_argument_count(int given) {
   report(std::to_string(given) + (given == 1 ? " argument" : " arguments") +
@@ -82,24 +81,26 @@ int run_command(int argc, const char* const argv[]) {
   }
   // A path the user forces is taken, or refused, before any file is touched.
   if (!take_cpu_path_setting()) return STATUS_FAILED;
-  const char* source_arg = argv[line.source_at];
-  const char* dest_arg = argv[line.dest_at];
+  if (line.into_folder) return run_into_folder(line);
+  return run_file(line, argv, line.sources.front(), line.dest);
+}
+
+int run_file(const CommandLine& line, const char* const argv[], const char* source_arg,
+             const char* dest_arg) {
   Engine& engine = run_engine();
   engine.start_run(descriptor_ends());
   engine.use_settings(line.settings);
   if (!take_arguments(source_arg, dest_arg)) return STATUS_FAILED;
-  // A passed descriptor gets raw samples, whatever its name; found before
-  // anything is opened.
-  if (line.settings.bits == 16 && dest_end.fd >= 0) {
-    return refuse_command_line("--bits=16 needs a WAV destination, a name ending in .wav; " +
-                               quoted(dest_arg) + " is a descriptor, which gets raw 8-bit "
-                               "samples");
+  // A passed descriptor gets raw samples, whatever its name, unless
+  // --type=wav says otherwise; found before anything is opened.
+  if (line.settings.bits == 16 && !writes_wav(line.type, dest_arg, dest_end.fd >= 0)) {
+    return refuse_command_line(sixteen_bits_refusal(dest_arg, true));
   }
   if (!open_source(source_arg)) return STATUS_FAILED;
   // Warnings about the settings come before the destination is created or
   // replaced.
   if (line.six_arguments) parse_settings(argv[3], argv[4], argv[5], argv[6]);
-  if (!open_destination(source_arg, dest_arg)) {
+  if (!open_destination(source_arg, dest_arg, line.type, line.settings.bits)) {
     close_source();
     return STATUS_FAILED;
   }

@@ -3,14 +3,22 @@
 # share/bash-completion/completions/vornik, where bash-completion loads it
 # the first time vornik is completed; `source` it to try it by hand.
 
-# The values worth offering for an option that takes one.
+# The values worth offering for an option that takes one, in the order
+# they are shown.
 _vornik_values() {
   case $1 in
-    --distort) echo {1..32} ;;
+    -d | --distort) echo {1..32} ;;
     --click) echo on off ;;
-    --bits) echo 8 16 ;;
-    --gate) echo -20 -30 -40 ;;
+    -b | --bits) echo 8 16 ;;
+    -g | --gate) echo -20 -30 -40 ;;
+    --type) echo wav raw ;;
   esac
+}
+
+# Folders only, for -t and --target-directory.
+_vornik_folders() {
+  compopt -o filenames 2>/dev/null
+  mapfile -t COMPREPLY < <(compgen -d -- "$1")
 }
 
 # Folders, and files whose names end as a WAV or raw samples' do.
@@ -51,16 +59,25 @@ _vornik() {
     option=${COMP_WORDS[COMP_CWORD - 2]}
   else
     case $prev in
-      --distort | --click | --bits | --gate) option=$prev ;;
+      -d | --distort | --click | -b | --bits | -g | --gate | --type | -t | --target-directory)
+        option=$prev
+        ;;
     esac
+  fi
+  if [[ $option == -t || $option == --target-directory ]]; then
+    _vornik_folders "$cur"
+    return 0
   fi
   if [[ -n $option ]]; then
     mapfile -t COMPREPLY < <(compgen -W "$(_vornik_values "$option")" -- "$cur")
+    # 1 to 32 in numeric order, not as bash would sort them (1 10 11 ...).
+    compopt -o nosort 2>/dev/null
     return 0
   fi
-  if [[ $cur == -?* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W "--distort= --click= --bits= --gate= --help --version --" \
-      -- "$cur")
+  if [[ $cur == -* ]]; then
+    local words="--distort= --click= --bits= --gate= --type= --target-directory= --help --version --"
+    [[ $cur == --* ]] || words+=" -d -b -g -t -h -V"
+    mapfile -t COMPREPLY < <(compgen -W "$words" -- "$cur")
     [[ ${#COMPREPLY[@]} == 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
     return 0
   fi

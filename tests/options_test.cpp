@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/diagnostics.h"
 #include "app/help_text.h"
+#include "app/options.h"
 #include "core/stages/cpu_path.h"
 #include "platform.h"
 #include "process.h"
@@ -96,6 +98,18 @@ TEST_F(Options, EachSpellingGivesTheSixArgumentBytesOfItsSettings) {
       {"options, then --", {"--click=off", "--", "@s.raw", "@o.raw"}, click_off},
       {"every option", {"--distort=4", "--click=off", "--bits=8", "--gate=-120", "@s.raw",
                         "@o.raw"}, {"400", "14", "4", "0"}},
+      {"-d N", {"-d", "4", "@s.raw", "@o.raw"}, distort4},
+      {"-dN", {"@s.raw", "-d4", "@o.raw"}, distort4},
+      {"-d after the names", {"@s.raw", "@o.raw", "-d", "4"}, distort4},
+      {"leading zeros", {"--distort=0009", "@s.raw", "@o.raw"}, defaults},
+      {"more leading zeros than digits", {"--distort=00004", "@s.raw", "@o.raw"}, distort4},
+      {"-g DB", {"-g", "-120", "@s.raw", "@o.raw"}, defaults},
+      {"-gDB", {"-g-120", "@s.raw", "@o.raw"}, defaults},
+      {"-b 8", {"-b", "8", "@s.raw", "@o.raw"}, defaults},
+      {"-b8", {"-b8", "@s.raw", "@o.raw"}, defaults},
+      {"--type=raw", {"--type=raw", "@s.raw", "@o.raw"}, defaults},
+      {"every short option", {"-d4", "-b", "8", "-g-120", "--click=off", "@s.raw", "@o.raw"},
+       {"400", "14", "4", "0"}},
   };
   for (const RunRow& row : rows) {
     SCOPED_TRACE(row.what);
@@ -142,14 +156,24 @@ TEST_F(Options, EachStrictFaultIsOneLineAndAPointerToHelpWithNothingCreated) {
       {"bits 24", {"--bits=24", "@s.raw", "@o.wav"}, "--bits takes 8 or 16, not \"24\""},
       {"bits 12", {"--bits=12", "@s.raw", "@o.wav"}, "--bits takes 8 or 16, not \"12\""},
       {"bits 16 for a raw name", {"--bits=16", "@s.raw", "@o.raw"},
-       "--bits=16 needs a WAV destination, a name ending in .wav; " +
-           ::quoted((dir / "o.raw").string()) + " gets raw 8-bit samples"},
+       sixteen_bits_refusal((dir / "o.raw").string(), false)},
       {"bits 16 for standard output", {"--bits=16", "@s.raw", "-"},
-       "--bits=16 needs a WAV destination, a name ending in .wav; \"-\" gets raw 8-bit samples"},
+       "--bits=16 needs a WAV destination (a name ending in .wav or .wave, or --type=wav); "
+       "\"-\" gets raw 8-bit samples"},
+      {"bits 16 for a WAV name typed raw", {"-b16", "--type=raw", "@s.raw", "@o.wav"},
+       sixteen_bits_refusal((dir / "o.wav").string(), false)},
       {"a positive gate", {"--gate=40", "@s.raw", "@o.raw"},
        "--gate takes a level in dBFS, a whole number from -120 to 0, not \"40\""},
       {"a gate below its range", {"--gate=-121", "@s.raw", "@o.raw"},
        "--gate takes a level in dBFS, a whole number from -120 to 0, not \"-121\""},
+      {"a gate with a plus sign above its range", {"--gate=+6", "@s.raw", "@o.raw"},
+       "--gate takes a level in dBFS, a whole number from -120 to 0, not \"+6\""},
+      {"a gate of zeros below its range", {"--gate=-00121", "@s.raw", "@o.raw"},
+       "--gate takes a level in dBFS, a whole number from -120 to 0, not \"-00121\""},
+      {"distort of zeros", {"--distort=0000", "@s.raw", "@o.raw"},
+       "--distort takes a whole number from 1 to 32, not \"0000\""},
+      {"distort of five digits after its zeros", {"--distort=010000", "@s.raw", "@o.raw"},
+       "--distort takes a whole number from 1 to 32, not \"010000\""},
       {"a gate with its unit", {"--gate=-40dB", "@s.raw", "@o.raw"},
        "--gate takes a level in dBFS, a whole number from -120 to 0, not \"-40dB\""},
       {"a gate without its value", {"@s.raw", "@o.raw", "--gate"}, "option --gate needs a value"},
@@ -164,10 +188,11 @@ TEST_F(Options, EachStrictFaultIsOneLineAndAPointerToHelpWithNothingCreated) {
       {"one name", {"@s.raw", "--distort=4"}, "a destination is needed after the source"},
       {"one name after --", {"--", "@s.raw"}, "a destination is needed after the source"},
       {"three names", {"@s.raw", "@o.raw", "@t.raw", "--click=on"},
-       "one source and one destination are taken; " + ::quoted((dir / "t.raw").string()) +
-           " would be a third name"},
+       ::quoted((dir / "t.raw").string()) + " is not a folder; the results of several "
+       "sources, or of -t FOLDER, go into an existing folder"},
       {"--help after --", {"--", "@s.raw", "@o.raw", "--help"},
-       "one source and one destination are taken; \"--help\" would be a third name"},
+       "\"--help\" is not a folder; the results of several sources, or of -t FOLDER, go "
+       "into an existing folder"},
       // Left to right: a fault before --help is told, not the help.
       {"a fault before --help", {"--nope", "--help"}, "unknown option \"--nope\""},
   };
@@ -188,9 +213,8 @@ TEST_F(Options, SixteenBitsAreRefusedForAPassedDescriptorNamedAsAWav) {
   fs::create_symlink("/dev/stdout", dir / "out.wav");
   const Outcome o = run_vornik(words({"--bits=16", "@s.raw", "@out.wav"}));
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.errors, "vornik: --bits=16 needs a WAV destination, a name ending in .wav; " +
-                          ::quoted((dir / "out.wav").string()) +
-                          " is a descriptor, which gets raw 8-bit samples\n" + TRY_HELP);
+  EXPECT_EQ(o.errors, "vornik: " + sixteen_bits_refusal((dir / "out.wav").string(), true) +
+                          "\n" + TRY_HELP);
   EXPECT_EQ(o.output, "");
   // Without --bits the same name runs, as raw samples on standard output.
   const Outcome raw = run_vornik(words({"@s.raw", "@out.wav"}));
@@ -213,26 +237,127 @@ TEST_F(Options, DoubleDashEndsTheOptionsSoANameMayStartWithADash) {
   EXPECT_EQ(read_file(dir / "o.raw"), expected);
 }
 
-// The six-argument form's words that start with "-" are not options: they
-// keep their forgiving meaning, and a wrong count still gets the banner.
-TEST_F(Options, DashWordsOfTheSixArgumentFormAreNotOptions) {
-  const Outcome negative = run_vornik(words({"@s.raw", "@o.raw", "400", "14", "--5", "-1"}));
-  EXPECT_EQ(negative.status, 0);
-  EXPECT_EQ(negative.errors,
-            "vornik: distort \"--5\" is not a number; reading it as 0, which is below 1; "
-            "using 1\n");
-  EXPECT_EQ(read_file(dir / "o.raw"), six_argument_bytes({"400", "14", "1", "-1"}));
-  const Outcome three = run_vornik(words({"@s.raw", "@o.raw", "-x"}));
-  EXPECT_EQ(three.status, 1);
-  EXPECT_NE(three.output.find("USAGE: vornik"), std::string::npos);
-  EXPECT_NE(three.errors.find("3 arguments given; 6 are needed"), std::string::npos);
-  EXPECT_NE(three.errors.find("vornik --help"), std::string::npos);
+struct SixWordRow {
+  const char* what;
+  std::string line;      // run in the test's folder, which holds s.raw and the odd names
+  std::string same_as;   // the six-argument settings that give its bytes
+  std::string warnings;  // standard error
+};
+
+// Six words of which none is a known option and none is "--" are the
+// six-argument form, whatever the names look like: a name that starts with
+// "-" or "--" (even "-d4.raw" or "--help.raw"), and "-5" or "-x" where a
+// number goes, which are read forgivingly as they always were.
+TEST_F(Options, SixWordsWithoutAKnownOptionAreTheSixArgumentForm) {
+  SKIP_ON_WINDOWS("no POSIX shell to run the command in a folder");
+  for (const char* odd : {"--take1.raw", "-take1.raw", "-d4.raw", "--help.raw", "-h.raw"}) {
+    fs::copy_file(dir / "s.raw", dir / odd);
+  }
+  const std::vector<SixWordRow> rows = {
+      {"a name starting with --", "--take1.raw o.raw 400 14 9 1", "400 14 9 1", ""},
+      {"a name starting with -t", "-take1.raw o.raw 400 14 4 0", "400 14 4 0", ""},
+      {"a name starting with a short option and a number", "-d4.raw o.raw 400 14 9 1",
+       "400 14 9 1", ""},
+      {"a name starting with --help", "--help.raw o.raw 400 14 9 1", "400 14 9 1", ""},
+      {"a name starting with -h", "-h.raw o.raw 400 14 9 1", "400 14 9 1", ""},
+      {"a destination starting with --", "s.raw --o.raw 400 14 9 1", "400 14 9 1", ""},
+      {"negative numbers", "s.raw o.raw 400 14 -5 -1", "400 14 1 -1",
+       "vornik: distort -5 is below 1; using 1\n"},
+      {"a double-dash number", "s.raw o.raw 400 14 --5 -1", "400 14 1 -1",
+       "vornik: distort \"--5\" is not a number; reading it as 0, which is below 1; using 1\n"},
+      {"an unknown short option as a number", "s.raw o.raw 400 -x 9 1", "400 1 9 1",
+       "vornik: resonance \"-x\" is not a number; reading it as 0, which is below 1; "
+       "using 1\n"},
+      {"an unknown long option as a number", "s.raw o.raw 400 14 9 --zoom", "400 14 9 0",
+       "vornik: click \"--zoom\" is not a number; reading it as 0 (off)\n"},
+  };
+  for (const SixWordRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::istringstream settings(row.same_as);
+    std::vector<std::string> same_as;
+    for (std::string w; settings >> w;) same_as.push_back(w);
+    const std::string expected = six_argument_bytes(same_as);
+    const Outcome o =
+        run_shell("cd " + shell_word(dir.path()) + " && timeout -k 5 60 \"$VORNIK\" " + row.line);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.errors, row.warnings);
+    EXPECT_EQ(o.output, "");
+    const fs::path written = dir / (row.line.find("--o.raw") != std::string::npos ? "--o.raw"
+                                                                                 : "o.raw");
+    EXPECT_EQ(read_file(written), expected);
+    fs::remove(written);
+  }
+}
+
+struct LineRow {
+  const char* what;
+  std::vector<std::string> args;
+  int status;
+  std::string errors;  // standard error, whole
+  bool banner;         // standard output is the banner, else empty
+};
+
+// Outside the six-word form a word of "-" and a letter makes an option line,
+// which never shows the banner; a count of names the command cannot take
+// without options still gets the banner and status 1, as it always did.
+TEST_F(Options, OptionLinesNeverShowTheBanner) {
+  const std::string banner = run_vornik({}).output;
+  ASSERT_NE(banner.find("USAGE: vornik"), std::string::npos);
+  const std::string count3 =
+      "vornik: 3 arguments given; 6 are needed: source dest cutoff resonance distort click (or "
+      "the source and the destination alone: see 'vornik --help')\n";
+  const std::vector<LineRow> rows = {
+      {"an unknown short option", {"@s.raw", "-o", "@o.wav"}, 1,
+       "vornik: unknown option \"-o\" (a name that starts with '-' is given as \"./-o\")\n" +
+           std::string(TRY_HELP), false},
+      {"an unknown long option", {"@s.raw", "@o.raw", "--zoom"}, 1,
+       "vornik: unknown option \"--zoom\"\n" + std::string(TRY_HELP), false},
+      {"an unknown option in capitals", {"--Zoom", "@s.raw", "@o.raw"}, 1,
+       "vornik: unknown option \"--Zoom\"\n" + std::string(TRY_HELP), false},
+      {"an unknown option of a letter at the start", {"--alpha", "@s.raw", "@o.raw"}, 1,
+       "vornik: unknown option \"--alpha\"\n" + std::string(TRY_HELP), false},
+      {"a short option with a value glued where it takes none", {"-hx", "@s.raw", "@o.raw"}, 1,
+       "vornik: unknown option \"-hx\" (a name that starts with '-' is given as \"./-hx\")\n" +
+           std::string(TRY_HELP), false},
+      {"a short option missing its value", {"@s.raw", "@o.raw", "-d"}, 1,
+       "vornik: option -d needs a value\n" + std::string(TRY_HELP), false},
+      {"a short option's value out of range", {"@s.raw", "@o.raw", "-d", "33"}, 1,
+       "vornik: -d takes a whole number from 1 to 32, not \"33\"\n" + std::string(TRY_HELP),
+       false},
+      {"a glued short value out of range", {"-g6", "@s.raw", "@o.raw"}, 1,
+       "vornik: -g takes a level in dBFS, a whole number from -120 to 0, not \"6\"\n" +
+           std::string(TRY_HELP), false},
+      {"-b 12", {"-b", "12", "@s.raw", "@o.wav"}, 1,
+       "vornik: -b takes 8 or 16, not \"12\"\n" + std::string(TRY_HELP), false},
+      {"an unknown type", {"--type=mp3", "@s.raw", "@o.raw"}, 1,
+       "vornik: --type takes wav or raw, not \"mp3\"\n" + std::string(TRY_HELP), false},
+      {"-t missing its folder", {"@s.raw", "-t"}, 1,
+       "vornik: option -t needs a value\n" + std::string(TRY_HELP), false},
+      {"six words with a known option", {"@s.raw", "@o.raw", "-d", "4", "x", "y"}, 1,
+       "vornik: \"y\" is not a folder; the results of several sources, or of -t FOLDER, go "
+       "into an existing folder\n" + std::string(TRY_HELP), false},
+      {"six words with --", {"@s.raw", "@o.raw", "400", "14", "9", "--"}, 1,
+       "vornik: \"9\" is not a folder; the results of several sources, or of -t FOLDER, go "
+       "into an existing folder\n" + std::string(TRY_HELP), false},
+      {"three words, none an option", {"@s.raw", "@o.raw", "--5"}, 1, count3, true},
+      {"one word", {"@s.raw"}, 1,
+       "vornik: 1 argument given; 6 are needed: source dest cutoff resonance distort click (or "
+       "the source and the destination alone: see 'vornik --help')\n", true},
+  };
+  for (const LineRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    const Outcome o = run_vornik(words(row.args));
+    EXPECT_EQ(o.status, row.status);
+    EXPECT_EQ(o.errors, row.errors);
+    EXPECT_EQ(o.output, row.banner ? banner : "");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"s.raw"});
+  }
 }
 
 TEST_F(Options, HelpAndVersionGoToStandardOutputWithStatusZero) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--help"}, {"@s.raw", "@o.raw", "--help"},
-        {"--help", "--nope"}, {"--distort=4", "--help", "x"}}) {
+        {"--help", "--nope"}, {"--distort=4", "--help", "x"}, {"-h"}, {"@s.raw", "-h", "@o.raw"}}) {
     const Outcome o = run_vornik(words(args));
     EXPECT_EQ(o.status, 0) << args.size();
     EXPECT_EQ(o.errors, "");
@@ -240,8 +365,11 @@ TEST_F(Options, HelpAndVersionGoToStandardOutputWithStatusZero) {
   }
   const std::string help = help_text();
   for (const char* holds :
-       {"vornik SOURCE DEST [OPTION]...", "vornik SOURCE DEST CUTOFF RESONANCE DISTORT CLICK",
-        "--distort=N", "--click=on|off", "--bits=8|16", "--gate=DB", "--help", "--version",
+       {"vornik [OPTION]... SOURCE DEST\n", "vornik [OPTION]... SOURCE... FOLDER\n",
+        "vornik [OPTION]... -t FOLDER SOURCE...\n",
+        "vornik SOURCE DEST CUTOFF RESONANCE DISTORT CLICK\n", "-d, --distort=N",
+        "--click=on|off", "-b, --bits=8|16", "-g, --gate=DB", "--type=wav|raw",
+        "-t, --target-directory=FOLDER", "-h, --help", "-V, --version", ".wav or .wave",
         "WAV", "5/2048", "19.5 Hz", "107.7 Hz", "  vornik voice.wav robot.wav\n"}) {
     EXPECT_NE(help.find(holds), std::string::npos) << holds;
   }
@@ -249,7 +377,7 @@ TEST_F(Options, HelpAndVersionGoToStandardOutputWithStatusZero) {
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
 
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--version"}, {"@s.raw", "--version", "@o.raw"}}) {
+       {std::vector<std::string>{"--version"}, {"@s.raw", "--version", "@o.raw"}, {"-V"}}) {
     const Outcome o = run_vornik(words(args));
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.errors, "");
@@ -259,6 +387,61 @@ TEST_F(Options, HelpAndVersionGoToStandardOutputWithStatusZero) {
                             "licence.\n");
   }
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"s.raw"});
+}
+
+// The numbers the help gives are the command's own: each range's ends are
+// taken and the numbers just past them refused, the default is what a run
+// without the option gives, and a failed run ends with the status it names.
+TEST_F(Options, TheHelpsNumbersAreTheCommands) {
+  const std::string help = help_text();
+  // The whole number after the first `before` at or past `from`, which
+  // moves past it.
+  std::size_t from = 0;
+  const auto number_after = [&](const std::string& before) {
+    const std::size_t at = help.find(before, from);
+    if (at == std::string::npos) {
+      ADD_FAILURE() << "the help has no " << before;
+      return 0;
+    }
+    from = at + before.size();
+    return std::stoi(help.substr(from));
+  };
+  const int distort_low = number_after("driven into clipping, ");
+  const int distort_high = number_after(" to ");
+  const std::string distort_default = std::to_string(number_after("(default "));
+  const int gate_low = number_after("(a whole number\n                    from ");
+  const int gate_high = number_after(" to ");
+  from = 0;
+  const int failed = number_after("(nothing is\nwritten), ");
+  EXPECT_NE(help.find(std::to_string(failed) + " when a file cannot be read"), std::string::npos);
+
+  const auto status_of = [&](const std::vector<std::string>& options) {
+    std::vector<std::string> args = options;
+    args.push_back("@s.raw");
+    args.push_back("@o.raw");
+    const Outcome o = run_vornik(words(args));
+    fs::remove(dir / "o.raw");
+    return o.status;
+  };
+  for (const auto& [option, low, high] :
+       {std::tuple{"--distort=", distort_low, distort_high},
+        std::tuple{"--gate=", gate_low, gate_high}}) {
+    SCOPED_TRACE(option);
+    EXPECT_EQ(status_of({option + std::to_string(low)}), 0);
+    EXPECT_EQ(status_of({option + std::to_string(high)}), 0);
+    EXPECT_EQ(status_of({option + std::to_string(low - 1)}), 1);
+    EXPECT_EQ(status_of({option + std::to_string(high + 1)}), 1);
+  }
+  const Outcome plain = run_vornik(words({"@s.raw", "@plain.raw"}));
+  const Outcome given = run_vornik(words({"--distort=" + distort_default, "@s.raw", "@given.raw"}));
+  ASSERT_EQ(plain.status, 0);
+  ASSERT_EQ(given.status, 0);
+  EXPECT_EQ(read_file(dir / "plain.raw"), read_file(dir / "given.raw"));
+  // Any other distort gives other bytes, so the default is not merely in range.
+  const std::string other = distort_default == "4" ? "5" : "4";
+  ASSERT_EQ(run_vornik(words({"-d", other, "@s.raw", "@other.raw"})).status, 0);
+  EXPECT_NE(read_file(dir / "other.raw"), read_file(dir / "plain.raw"));
+  EXPECT_EQ(run_vornik(words({"@missing.raw", "@o.raw"})).status, failed);
 }
 
 // Help that cannot be written is a failure, told on standard error.
@@ -405,6 +588,8 @@ TEST_F(Options, GateSilencesOnlyTheBlockQuieterThanItsLevel) {
       {0, "-120", true},  {1, "-120", false}, {1, "-40", true},  {2, "-40", false},
       {1, "-42", true},   {1, "-43", false},  {12, "-20", true}, {13, "-20", false},
       {64, "-6", true},   {65, "-6", false},  {127, "0", true},  {128, "0", false},
+      // Signs and leading zeros change no level.
+      {127, "+0", true},  {128, "-0", false}, {12, "-020", true}, {13, "-0020", false},
   };
   for (const GateRow& row : rows) {
     SCOPED_TRACE(std::to_string(row.quiet_peak) + " at " + row.gate);

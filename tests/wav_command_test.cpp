@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/diagnostics.h"
 #include "core/engine/engine.h"
 #include "core/shared/buffers.h"
 #include "platform.h"
@@ -256,6 +257,23 @@ TEST_F(WavCommand, OutputTooLargeForAWavIsRefusedUpFront) {
       EXPECT_EQ(read_file(dir / "o.wav"), "old bytes");
     }
   }
+}
+
+// At 16 bits a WAV holds half the samples, 2147483629, and the message says
+// so: one past it is refused up front; the largest that fits is not.
+TEST_F(WavCommand, SixteenBitOutputTooLargeIsRefusedNamingItsOwnLimit) {
+  const std::uint64_t largest_fitting = (0xffffffffu - 37u) / 2 - BURSTS;
+  {
+    std::ofstream create(dir / "big.raw", std::ios::binary);
+  }
+  fs::resize_file(dir / "big.raw", largest_fitting + 1);
+  const Outcome o = run_vornik({"--bits=16", path("big.raw"), path("o.wav")});
+  EXPECT_EQ(o.status, 255);
+  EXPECT_EQ(o.errors, "vornik: cannot write destination " + ::quoted(path("o.wav")) +
+                          ": the output holds more than the 2147483629 samples (4 GiB) a "
+                          "16-bit WAV can hold; write raw samples instead, to a name that does "
+                          "not end in .wav or .wave; nothing written\n");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"big.raw"});
 }
 
 // The bytes read to tell a raw source's format are its first samples: every

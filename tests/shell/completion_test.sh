@@ -1,6 +1,7 @@
 # The bash completion: it registers itself for vornik (complete -p), offers
 # each option, each option's values after "--option=" and "--option ", and
-# only folders and audio files as names (names after "--" too); and
+# only folders and audio files as names (names after "--" too), only folders
+# after -t; --distort's values in numeric order; and
 # `cmake --install` puts it where bash-completion's loader finds it for a
 # command installed under that prefix.
 . "$(dirname "$0")/common.sh"
@@ -19,7 +20,17 @@ done
 # completed (a line ending in "|" completes an empty word), then " => " and
 # the replies, sorted, separated by blanks.
 cat >"$work/cases" <<'CASES'
-vornik|-- => -- --bits= --click= --distort= --gate= --help --version
+vornik|-- => -- --bits= --click= --distort= --gate= --help --target-directory= --type= --version
+vornik|- => -- --bits= --click= --distort= --gate= --help --target-directory= --type= --version -V -b -d -g -h -t
+vornik|--ty => --type=
+vornik|--type| => raw wav
+vornik|--type=w => wav
+vornik|-d|3 => 3 30 31 32
+vornik|-b| => 16 8
+vornik|-g|-3 => -30
+vornik|-t| => sub folder
+vornik|--target-directory|=| => sub folder
+vornik|a.raw|-t|s => sub folder
 vornik|--d => --distort=
 vornik|--c => --click=
 vornik|--v => --version
@@ -58,6 +69,20 @@ CASES
 cat "$work/out"
 [ "$(sed -n 1p "$work/out")" = "complete -F _vornik vornik" ] || fail "complete -p vornik"
 ! grep -q MISMATCH "$work/out" || fail "a completion differs"
+
+# The distort values are offered as 1, 2, ... 32, and bash is told not to
+# sort them into 1, 10, 11, ...
+order=$(cd "$work/names" && timeout -k 5 60 bash --norc --noprofile -c '
+  . "$1"
+  compopt() { echo "compopt $*"; }
+  COMP_WORDS=(vornik --distort "")
+  COMP_CWORD=2
+  _vornik
+  printf "%s
+" "${COMPREPLY[@]}" | paste -s -d " " -
+' sh "$script")
+[ "$order" = "compopt -o nosort
+$(seq 1 32 | paste -s -d " " -)" ] || fail "the distort values are not in numeric order: $order"
 
 # Installed under a prefix, bash-completion loads it on its own when vornik
 # is first completed, from the prefix's share/ among XDG_DATA_DIRS.

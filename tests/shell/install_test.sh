@@ -34,8 +34,8 @@ cmp "$HOME/.local/bin/vornik" "$vornik" || fail "installed command differs from 
 gzip -dc "$HOME/.local/share/man/man1/vornik.1.gz" | cmp - "$src/docs/vornik.1" ||
   fail "installed page differs"
 
-"$vornik" "$src/examples/speech.raw" "$work/expected.raw" 400 14 9 1
-cmp "$work/build/speech-vornik.raw" "$work/expected.raw" || fail "installed command gives other bytes"
+"$vornik" "$src/examples/speech.raw" "$work/expected.wav"
+cmp "$work/build/speech-vornik.wav" "$work/expected.wav" || fail "installed command gives other bytes"
 
 grep -q "EXIT STATUS" "$work/out" || fail "man vornik did not show the page"
 grep -q "vornik.*harsh, metallic voice" "$work/out" || fail "man vornik shows another page"

@@ -1,6 +1,7 @@
 # The manual page: mandoc's lint has nothing to say about it at any level,
 # style included, groff none either; it has every section a reader looks for
-# and shows the README's recipes exactly as the README gives them.
+# and shows the README's recipes exactly as the README gives them; the
+# README stays within 300 lines and points to it.
 . "$(dirname "$0")/common.sh"
 need mandoc man
 page=$src/docs/vornik.1
@@ -37,4 +38,10 @@ for name in wav gate sox-files sox-pipeline sox-highpass batch hosts; do
     grep -q -x -F -e "$line" "$work/rendered" || fail "man page lacks the $name line: $line"
   done
 done
-echo "manual page clean, recipes match the README"
+# The README stays a user's page, the fine print left to the manual page,
+# which it points to.
+lines=$(wc -l <"$src/README.md")
+[ "$lines" -le 300 ] || fail "the README has $lines lines, more than 300"
+grep -q -F '(`man vornik`, [docs/vornik.1](docs/vornik.1))' "$src/README.md" ||
+  fail "the README does not point to the manual page"
+echo "manual page clean, recipes match the README, which stays within 300 lines"

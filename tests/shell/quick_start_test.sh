@@ -3,7 +3,7 @@
 # they are asked. It must update the package lists and then install, as
 # root directly and otherwise through sudo; build the command alone,
 # without looking for any test tool or the benchmark's libraries; and leave its output, the example speech
-# reworked, where git ignores it.
+# reworked into a WAV a player takes, where git ignores it.
 # That the packages it installs are enough on a bare machine is shown by
 # scripts/bare-root-check, not here.
 . "$(dirname "$0")/common.sh"
@@ -54,8 +54,14 @@ grep -q '^VORNIK_BUILD_TESTS:BOOL=OFF$' "$cache" || fail "the quick start builds
 grep -q '^VORNIK_BUILD_BENCH:BOOL=OFF$' "$cache" || fail "the quick start builds the benchmark"
 [ ! -e "$clone/build/bench" ] || fail "the quick start configured the benchmark"
 
-"$vornik" "$src/examples/speech.raw" "$work/expected.raw" 400 14 9 1
-cmp "$clone/build/speech-vornik.raw" "$work/expected.raw" || fail "the quick start gives other bytes"
+"$vornik" "$src/examples/speech.raw" "$work/expected.wav"
+cmp "$clone/build/speech-vornik.wav" "$work/expected.wav" || fail "the quick start gives other bytes"
+# A WAV a player takes, as the README says right after the recipe.
+grep -q -F 'Listen to it with `play build/speech-vornik.wav`' "$src/README.md" ||
+  fail "the README does not say how to listen to the quick start's result"
+if command -v soxi >/dev/null; then
+  [ "$(soxi -t "$clone/build/speech-vornik.wav")" = wav ] || fail "sox does not take the result as a WAV"
+fi
 left=$(git -C "$clone" ls-files --others --exclude-standard)
 [ -z "$left" ] || fail "the quick start leaves files git does not ignore: $left"
 echo "quick start: installs after an update (root, sudo), builds without the tests, output ignored"
