@@ -1,5 +1,5 @@
-# The README's editor recipe: installed into ~/.local, the LADSPA plugin run
-# by sox with the latency made up for gives, for the spoken WAV, exactly the
+# The README's editor recipe, after the install recipe's install into
+# ~/.local: the LADSPA plugin run by sox with the latency made up for gives, for the spoken WAV, exactly the
 # command's processed samples for the same WAV as floats, its last block
 # completed by the silence sox flushes after it.
 . "$(dirname "$0")/common.sh"
@@ -8,9 +8,10 @@ HOME=$work/home
 export HOME
 mkdir -p "$HOME"
 make_voice_wav "$work"
+cmake --install "$build" --prefix "$HOME/.local" >/dev/null
 
 run_recipe editor >"$work/out" 2>"$work/err" || { cat "$work/err" >&2; fail "recipe editor"; }
-[ -f "$HOME/.local/lib/ladspa/vornik.so" ] || fail "the recipe installed no LADSPA plugin"
+[ -f "$HOME/.local/lib/ladspa/vornik.so" ] || fail "the install put no LADSPA plugin in ~/.local"
 [ -f "$work/robot-plugin.wav" ] || fail "the recipe wrote no robot-plugin.wav"
 
 length=$(soxi -s "$work/voice.wav")
