@@ -23,12 +23,6 @@ bool rewindable = false;
 bool wav = false;
 std::uint16_t wav_bits = 8;
 
-bool fail_closing(const std::string& what, const char* arg, const std::string& why) {
-  close_descriptor(dest_fd);
-  dest_fd = -1;
-  return report_about(what, arg, why);
-}
-
 // A file the system will not open for writing because it is held open for
 // reading only, as the source is: the source under another name when its
 // index is the source's. The volume is not compared, since one volume can
@@ -47,15 +41,15 @@ bool held_as_source(const char* dest_arg) {
 bool check_in_place(const char* source_arg, const char* dest_arg) {
   ObjectId dest;
   if (!identify_open(dest_fd, dest)) {
-    return fail_closing("cannot use destination", dest_arg, error_text(errno));
+    return fail_closing(dest_fd,
+                        report_about("cannot use destination", dest_arg, error_text(errno)));
   }
   if (must_differ(dest, source_id)) {
-    close_descriptor(dest_fd);
-    dest_fd = -1;
-    return refuse_source(source_arg, dest_arg);
+    return fail_closing(dest_fd, refuse_source(source_arg, dest_arg));
   }
   if (dest_end.fd < 0 && dest.kind == ObjectId::Kind::file && !truncate_file(dest_fd)) {
-    return fail_closing("cannot truncate destination", dest_arg, error_text(errno));
+    return fail_closing(dest_fd,
+                        report_about("cannot truncate destination", dest_arg, error_text(errno)));
   }
   return true;
 }

@@ -78,14 +78,30 @@ void report(std::string_view message) {
   errno = saved;
 }
 
-bool report_about(std::string_view what, std::string_view arg, std::string_view why) {
+namespace {
+
+bool report_about_named(std::string_view what, const std::string& named, std::string_view why) {
   std::string message(what);
   message += ' ';
-  message += quoted(arg);
+  message += named;
   message += ": ";
   message += why;
   report(message);
   return false;
+}
+
+}  // namespace
+
+bool report_about(std::string_view what, std::string_view arg, std::string_view why) {
+  return report_about_named(what, quoted(arg), why);
+}
+
+bool report_about_source(std::string_view what, std::string_view arg, std::string_view why) {
+  return report_about_named(what, source_named(arg), why);
+}
+
+std::string source_named(std::string_view arg) {
+  return arg == "-" ? std::string("standard input") : quoted(arg);
 }
 
 std::string quoted(std::string_view text) {

@@ -19,6 +19,14 @@ void drop_messages();
 // for a failure the run ends on.
 bool report_about(std::string_view what, std::string_view arg, std::string_view why);
 
+// The same for the source, whose "-" is standard input and is called so:
+// "<what> standard input: <why>".
+bool report_about_source(std::string_view what, std::string_view arg, std::string_view why);
+
+// How a message names the source: "standard input" for "-", else the name
+// quoted.
+std::string source_named(std::string_view arg);
+
 // The text between double quotes, so a name or argument can never break the
 // line, reach a terminal as a control, or print the same as another: a
 // quote gets a backslash before it, and so does a backslash where it is not

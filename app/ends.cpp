@@ -84,26 +84,35 @@ bool look_up(const char* arg, const NamedEnd& end, ObjectId& id) {
 }
 
 int passed_descriptor(const NamedEnd& end, const char* arg, bool for_reading) {
-  const std::string what = for_reading ? "cannot use source" : "cannot use destination";
+  const auto refuse = [&](const std::string& why) {
+    if (for_reading) return report_about_source("cannot use source", arg, why);
+    return report_about("cannot use destination", arg, why);
+  };
   if (!end.passed_open) {
-    report_about(what, arg, "descriptor " + std::to_string(end.fd) + " is closed");
+    refuse("descriptor " + std::to_string(end.fd) + " is closed");
     return -1;
   }
-  const int copy = copy_descriptor(end.fd);
+  int copy = copy_descriptor(end.fd);
   if (copy < 0) {
-    report_about(what, arg, error_text(errno));
+    refuse(error_text(errno));
     return -1;
   }
   if (for_reading ? !can_read(copy) : !can_write(copy)) {
-    close_descriptor(copy);
-    report_about(what, arg, for_reading ? "not open for reading" : "not open for writing");
+    fail_closing(copy, refuse(for_reading ? "not open for reading" : "not open for writing"));
     return -1;
   }
   return copy;
 }
 
+bool fail_closing(int& fd, bool reported) {
+  close_descriptor(fd);
+  fd = -1;
+  static_cast<void>(reported);
+  return false;
+}
+
 bool refuse_source(const char* source_arg, const char* dest_arg) {
-  report("destination " + quoted(dest_arg) + " is the source " + quoted(source_arg) +
+  report("destination " + quoted(dest_arg) + " is the source " + source_named(source_arg) +
          "; nothing written");
   return false;
 }

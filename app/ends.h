@@ -52,6 +52,11 @@ bool look_up(const char* arg, const NamedEnd& end, ObjectId& id);
 // access the command needs. -1 after reporting why not.
 int passed_descriptor(const NamedEnd& end, const char* arg, bool for_reading);
 
+// For a run that ends on a failure of one end, once it is reported (the
+// report's false is `reported`): closes that end's descriptor, source_fd or
+// dest_fd, and leaves -1 in it. False.
+bool fail_closing(int& fd, bool reported);
+
 // Reports that the destination is the source; false.
 bool refuse_source(const char* source_arg, const char* dest_arg);
 

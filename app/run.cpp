@@ -41,7 +41,7 @@ int show_or_fail(const std::string& text) {
 void report_io_failure(const char* source_arg, const char* dest_arg) {
   const SampleIo& io = run_engine().io;
   if (io.io_failure == IoFailure::read) {
-    report_about("cannot read source", source_arg, error_text(io.io_error));
+    report_about_source("cannot read source", source_arg, error_text(io.io_error));
     return;
   }
   if (report_wav_overflow(dest_arg)) return;

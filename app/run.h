@@ -1,6 +1,7 @@
 // The command's run sequence, from the arguments to the exit status.
 #pragma once
 
+#include "app/exit_status.h"
 #include "app/options.h"
 
 // argv as main receives it, in any form (options.h). Returns 1 for a wrong

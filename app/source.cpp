@@ -21,15 +21,26 @@ bool may_wait(const ObjectId& id) {
   return id.kind != ObjectId::Kind::file && id.kind != ObjectId::Kind::block_device;
 }
 
-// The bytes left in a regular file from its offset; the offset is kept.
-void measure() {
+// The bytes left in a regular file from its offset; the offset is kept. A
+// file whose offset cannot be read or moved to its end is read on as a
+// stream, of a length not known (a failed seek leaves the offset where it
+// was). False, with errno set, when the offset was moved to the end and
+// cannot be put back: reading on from there would give no samples at all.
+bool measure() {
   length_known = false;
-  if (source_id.kind != ObjectId::Kind::file) return;
+  if (source_id.kind != ObjectId::Kind::file) return true;
   const std::int64_t at = seek_file(source_fd, 0, SEEK_CUR);
-  const std::int64_t end = at < 0 ? -1 : seek_file(source_fd, 0, SEEK_END);
-  if (end < 0 || seek_file(source_fd, at, SEEK_SET) != at) return;
+  if (at < 0) return true;
+  const std::int64_t end = seek_file(source_fd, 0, SEEK_END);
+  if (end < 0) return true;
+  const std::int64_t back = seek_file(source_fd, at, SEEK_SET);
+  if (back != at) {
+    if (back >= 0) errno = EIO;  // somewhere else: no offset the read can trust
+    return false;
+  }
   length_known = end >= at;
   length = length_known ? static_cast<std::uint64_t>(end - at) : 0;
+  return true;
 }
 
 // The sox command that turns the source into a WAV the command reads, to be
@@ -75,12 +86,6 @@ std::string refusal(const char* arg, const SourceFormat& format) {
          sox_advice(arg, format.signature.sox_type, format.signature.sox_needs);
 }
 
-bool fail_closing(const std::string& what, const char* arg, const std::string& why) {
-  close_descriptor(source_fd);
-  source_fd = -1;
-  return report_about(what, arg, why);
-}
-
 }  // namespace
 
 bool open_source(const char* arg) {
@@ -89,18 +94,24 @@ bool open_source(const char* arg) {
     if (source_fd < 0) return false;
   } else {
     source_fd = open_for_reading(arg);
-    if (source_fd < 0) return report_about("cannot open source", arg, error_text(errno));
+    if (source_fd < 0) return report_about_source("cannot open source", arg, error_text(errno));
   }
   if (!identify_open(source_fd, source_id)) {
-    return fail_closing("cannot read source", arg, error_text(errno));
+    return fail_closing(source_fd,
+                        report_about_source("cannot read source", arg, error_text(errno)));
   }
   if (source_id.kind == ObjectId::Kind::folder) {
-    return fail_closing("cannot open source", arg, error_text(EISDIR));
+    return fail_closing(source_fd,
+                        report_about_source("cannot open source", arg, error_text(EISDIR)));
   }
   run_engine().io.source_may_wait = may_wait(source_id);
-  measure();
+  if (!measure()) {
+    return fail_closing(source_fd,
+                        report_about_source("cannot read source", arg, error_text(errno)));
+  }
   const std::string why = refusal(arg, run_engine().source.read_source_format());
-  return why.empty() || fail_closing("cannot read source", arg, why);
+  return why.empty() ||
+         fail_closing(source_fd, report_about_source("cannot read source", arg, why));
 }
 
 const std::uint64_t* source_length() { return length_known ? &length : nullptr; }

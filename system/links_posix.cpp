@@ -33,7 +33,8 @@ int follow_link(char* path, std::size_t size) {
 }
 
 int walk_links(char* path, std::size_t size, bool (*stop)(const char* path)) {
-  for (int hops = 0; hops < MOST_HOPS; ++hops) {
+  // MOST_HOPS links followed, and one more look at what the last one names.
+  for (int hops = 0; hops <= MOST_HOPS; ++hops) {
     if (stop != nullptr && stop(path)) return 1;
     const int followed = follow_link(path, size);
     if (followed <= 0) return followed;

@@ -3,9 +3,11 @@
 // old file exactly as it was and no stray file behind. On Linux the new file
 // has no name until then (O_TMPFILE), so that not even a kill leaves it;
 // where the file system refuses that, it is a hidden file, removed on every
-// signal that would end the process. Everything is done relative to the
-// folder's descriptor, so a long path or a folder moved meanwhile changes
-// nothing.
+// signal that would end the process. The destination's links are followed
+// by path once; from then on the new file is made, named and renamed
+// relative to the descriptor of the folder that holds the file they lead to,
+// so a folder moved meanwhile changes nothing. (An in-place write opens the
+// path as given, as any program would.)
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -35,6 +37,11 @@ int folder_fd = -1;
 // The new file: a copy of its descriptor, kept open for the link at the
 // end, and its hidden name while it has one.
 int new_fd = -1;
+// The old file, kept open until the new one takes its place, so that its
+// attributes can be given again once the new file is written: the system
+// drops a file capability (security.capability) from a file on its first
+// write.
+int old_file_fd = -1;
 // The old file's setuid and setgid bits with the rest of its mode, given
 // again just before the new file takes its place: a write by a process
 // without the right to keep them clears them.
@@ -321,6 +328,8 @@ bool keep_attributes(int, int) { return true; }
 void forget_new_file() {
   if (new_fd >= 0) close(new_fd);
   new_fd = -1;
+  if (old_file_fd >= 0) close(old_file_fd);
+  old_file_fd = -1;
   mode_to_restore = 0;
 }
 
@@ -410,12 +419,15 @@ int open_destination_path(const char* path, bool& replacing) {
     errno = error;
     return give_up(old_fd);
   }
+  // The attributes are given now, so that one that cannot be kept means an
+  // in-place write before anything is written, and again once the file is
+  // written (replace_destination).
   if (old_fd >= 0) {
     if (!keep_owner_and_mode(new_fd, old) || !keep_attributes(old_fd, new_fd)) {
       discard_new_destination();
       return in_place(old_fd, path);
     }
-    close(old_fd);
+    old_file_fd = old_fd;
   }
   const int fd = fcntl(new_fd, F_DUPFD_CLOEXEC, 3);
   if (fd < 0) {
@@ -438,7 +450,8 @@ bool replace_destination() {
   {
     StopSignalsHeld held;
     if (new_fd >= 0 && !StopSignalsHeld::one_arrived()) {
-      replaced = (mode_to_restore == 0 || fchmod(new_fd, mode_to_restore) == 0) &&
+      replaced = (old_file_fd < 0 || keep_attributes(old_file_fd, new_fd)) &&
+                 (mode_to_restore == 0 || fchmod(new_fd, mode_to_restore) == 0) &&
                  name_new_file() && renameat(folder_fd, new_name, folder_fd, target_name) == 0;
       error = errno;
       if (replaced) {

@@ -14,6 +14,7 @@
 #include "core/stages/cpu_path.h"
 #include "environment.h"
 #include "process.h"
+#include "same_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -68,7 +69,7 @@ TEST_P(ForcedPath, GivesTheBytesOfTheChosenPath) {
     const Outcome run = run_vornik({file, (dir / "forced.raw").string(), "400", "14", "9", "1"});
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.errors, "");
-    EXPECT_TRUE(read_file(dir / "forced.raw") == read_file(dir / "chosen.raw")) << file;
+    EXPECT_SAME_BYTES(read_file(dir / "forced.raw"), read_file(dir / "chosen.raw")) << file;
   }
 }
 

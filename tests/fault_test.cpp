@@ -27,6 +27,7 @@
 #include "core/shared/buffers.h"
 #include "platform.h"
 #include "process.h"
+#include "same_bytes.h"
 
 #ifndef _WIN32
 extern char** environ;
@@ -67,12 +68,12 @@ class Fault : public ::testing::Test {
   // still absent) and the folder holds nothing else new.
   void expect_nothing_lost(bool had_old, const std::string& what) {
     if (had_old) {
-      EXPECT_TRUE(read_file(dest_path) == old_dest) << what << ": the old destination changed";
+      EXPECT_SAME_BYTES(read_file(dest_path), old_dest) << what << ": the old destination changed";
       EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"in.raw", "out.raw"})) << what;
     } else {
       EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"in.raw"}) << what;
     }
-    EXPECT_TRUE(read_file(source_path) == source) << what << ": the source changed";
+    EXPECT_SAME_BYTES(read_file(source_path), source) << what << ": the source changed";
   }
 
   TempDir dir;
@@ -201,7 +202,7 @@ TEST_F(Fault, SignalInsideTheRenameEndsAsTheFileSays) {
           shell(std::string(NO_LEAK_CHECK) + "timeout -k 5 60 strace -f -qq -o /dev/null " +
                 row.strace + " \"$VORNIK\" in.raw out.raw 400 14 9 1");
       EXPECT_EQ(outcome.status, 0) << row.what << ": " << outcome.errors;
-      EXPECT_TRUE(read_file(dest_path) == expected) << row.what << ": not the new output";
+      EXPECT_SAME_BYTES(read_file(dest_path), expected) << row.what;
       EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"in.raw", "out.raw"}))
           << row.what;
       fs::remove(dest_path);
@@ -211,7 +212,7 @@ TEST_F(Fault, SignalInsideTheRenameEndsAsTheFileSays) {
   const Outcome slow = shell(NO_LEAK_CHECK + slow_rename);
   EXPECT_NE(slow.status, 99) << "the command was never seen inside the rename";
   EXPECT_EQ(slow.status, 0) << "SIGTERM inside a slow rename: " << slow.errors;
-  EXPECT_TRUE(read_file(dest_path) == expected) << "SIGTERM inside a slow rename";
+  EXPECT_SAME_BYTES(read_file(dest_path), expected) << "SIGTERM inside a slow rename";
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"in.raw", "out.raw"}));
 }
 
@@ -347,7 +348,7 @@ TEST_F(Fault, MovedFolderKeepsNothingStray) {
                                       : std::vector<std::string>{})
           << signal_number << (had_old ? ", with an old file" : "");
       if (had_old && signal_number != 0) {
-        EXPECT_TRUE(read_file(after / "out.raw") == old_dest) << "the old file changed";
+        EXPECT_SAME_BYTES(read_file(after / "out.raw"), old_dest) << "the old file changed";
       }
       if (signal_number == 0) {
         EXPECT_EQ(read_file(after / "out.raw").size(), 3 * BLOCK_BYTES + 2 * BURST_BYTES);
@@ -455,7 +456,7 @@ TEST_F(Fault, ReplacingKeepsWhatOthersSee) {
     const Outcome outcome = shell(std::string("umask 027 && timeout -k 5 60 \"$VORNIK\" in.raw ") +
                                   row.dest + " 400 14 9 1 && " + row.check);
     EXPECT_EQ(outcome.status, 0) << row.what << ": " << outcome.errors;
-    EXPECT_TRUE(read_file(dest_path) == expected) << row.what << ": not the expected output";
+    EXPECT_SAME_BYTES(read_file(dest_path), expected) << row.what;
     for (const char* name : {"out.raw", "link.raw", "hard.raw", "acl.before"}) {
       fs::remove(dir / name);
     }
@@ -494,7 +495,8 @@ TEST_F(Fault, LongestNameIsReplaced) {
     for (const bool had_old : {true, false}) {
       if (had_old) write_file(dest, old_dest);
       EXPECT_EQ(run_to(dest), 0) << dest.string().size() << " bytes";
-      EXPECT_TRUE(read_file(dest) == expected) << dest.string().size() << " bytes: not the output";
+      EXPECT_SAME_BYTES(read_file(dest), expected)
+          << dest.string().size() << " bytes: not the output";
       EXPECT_EQ(names_in(folder).size(), folder == dir.path() ? 2u : 1u)
           << dest.string().size() << " bytes: something left beside it";
       fs::remove(dest);
@@ -544,28 +546,11 @@ TEST_F(Fault, OwnerThatCannotBeKeptIsWrittenInPlace) {
         "timeout -k 5 60 strace -f -qq -o /dev/null " + row.strace +
         " \"$VORNIK\" in.raw out.raw 400 14 9 1 && [ \"$(" + keeps + ")\" = \"$before\" ]");
     EXPECT_EQ(outcome.status, 0) << row.what << ": " << outcome.errors;
-    EXPECT_TRUE(read_file(dest_path) == expected) << row.what << ": not the expected output";
+    EXPECT_SAME_BYTES(read_file(dest_path), expected) << row.what;
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"in.raw", "out.raw"})) << row.what;
     fs::remove(dest_path);
   }
 }
-
-#ifndef _WIN32
-// The words that start a command as nobody, for the cases that root's
-// rights would pass by: empty when the test does not run as root. As root,
-// `folder` and all in it are given to nobody, as they are when nobody runs
-// the tests; `why_not` says why nobody cannot run the command, if so.
-std::string as_nobody(const fs::path& folder, std::string& why_not) {
-  if (!running_as_root()) return "";
-  const std::string setpriv = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
-  if (run_shell("chown -R nobody:nogroup " + shell_word(folder)).status != 0 ||
-      run_shell(setpriv + "test -x \"$VORNIK\" 2>/dev/null").status != 0) {
-    why_not = "running as root, which may write where others may not, and nobody cannot run " +
-              std::string(VORNIK_BIN) + " (setpriv, the user nobody or the path to it missing)";
-  }
-  return setpriv;
-}
-#endif
 
 // A folder that takes no new file: a new destination fails, and an existing
 // writable one is written in place. As root the command runs as nobody, as
@@ -593,9 +578,9 @@ TEST_F(Fault, DestinationInReadOnlyFolderFails) {
   EXPECT_EQ(run_into("ro/out.raw", user), 255);
   EXPECT_EQ(names_in(dir / "ro"), std::vector<std::string>{"old.raw"});
   EXPECT_EQ(run_into("ro/old.raw", user), 0);
-  EXPECT_TRUE(read_file(dir / "ro" / "old.raw") == read_file(dir / "expected.raw"));
+  EXPECT_SAME_BYTES(read_file(dir / "ro" / "old.raw"), read_file(dir / "expected.raw"));
   EXPECT_EQ(names_in(dir / "ro"), std::vector<std::string>{"old.raw"});
-  EXPECT_EQ(read_file(source_path), source);
+  EXPECT_SAME_BYTES(read_file(source_path), source);
 #endif
 }
 
@@ -622,7 +607,7 @@ TEST_F(Fault, ReadOnlyDestinationFailsUnchanged) {
             255);
 #endif
   EXPECT_EQ(read_file(dir / "ro.raw"), "old");
-  EXPECT_EQ(read_file(source_path), source);
+  EXPECT_SAME_BYTES(read_file(source_path), source);
 }
 
 TEST_F(Fault, SameFileAsSourceIsRefusedUntouched) {
@@ -643,7 +628,7 @@ TEST_F(Fault, SameFileAsSourceIsRefusedUntouched) {
   dests.push_back(dir / "sub" / ".." / "in.raw");
   for (const fs::path& dest : dests) {
     EXPECT_EQ(run_to(dest), 255) << dest;
-    EXPECT_EQ(read_file(source_path), source) << dest;
+    EXPECT_SAME_BYTES(read_file(source_path), source) << dest;
   }
 }
 
@@ -701,7 +686,7 @@ TEST_F(Fault, FinalPieceGivesWhatItGivesAlone) {
         expected += block_out.substr(BURST_BYTES, BLOCK_BYTES);
       }
       expected += tail_out.substr(BURST_BYTES);
-      EXPECT_TRUE(read_file(dest_path) == expected)
+      EXPECT_SAME_BYTES(read_file(dest_path), expected)
           << blocks << " blocks and a piece of " << piece << " bytes";
     }
   }
@@ -727,7 +712,7 @@ TEST_F(Fault, ReaderClosingEarlyNeverLooksLikeSuccess) {
       EXPECT_TRUE(status == 255 || status == STOPPED_BY_SIGPIPE) << status;
     }
   }
-  EXPECT_EQ(read_file(dir / "long.raw"), noise(200 * BLOCK_BYTES, 6));
+  EXPECT_SAME_BYTES(read_file(dir / "long.raw"), noise(200 * BLOCK_BYTES, 6));
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform.h"
 #include "process.h"
+#include "same_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -186,7 +188,7 @@ TEST_F(Messages, EachFailureAndEachOddSettingIsToldOnStandardError) {
     if (row.leaves == Leaves::output) expected_names.push_back("o.raw");
     std::sort(expected_names.begin(), expected_names.end());
     EXPECT_EQ(names_in(dir.path()), expected_names) << row.what;
-    EXPECT_TRUE(read_file(dir / "s.raw") == source) << row.what << ": the source changed";
+    EXPECT_SAME_BYTES(read_file(dir / "s.raw"), source) << row.what << ": the source changed";
     fs::remove(dir / "o.raw");
   }
   if (!missing.empty()) GTEST_SKIP() << "the other rows ran; " << missing;
@@ -219,7 +221,7 @@ TEST_F(Messages, NoMessageLandsInTheDestination) {
                   " && V() { timeout -k 5 60 \"$VORNIK\" s.raw \"$1\" 400 14 99 1; } && " +
                   row.line);
     EXPECT_EQ(outcome.status, 0) << row.what << ": " << outcome.errors;
-    EXPECT_TRUE(read_file(dir / "o.raw") == expected)
+    EXPECT_SAME_BYTES(read_file(dir / "o.raw"), expected)
         << row.what << ": " << read_file(dir / "o.raw").size() << " bytes, not the output";
     if (row.told) {
       EXPECT_NE(outcome.errors.find("distort"), std::string::npos) << row.what;
@@ -246,8 +248,52 @@ TEST_F(Messages, WarningsLeaveTheOutputAsTheSettingsReadGiveIt) {
     EXPECT_EQ(plain_run.status, 0);
     EXPECT_EQ(std::count(odd_run.errors.begin(), odd_run.errors.end(), '\n'), 4) << odd_run.errors;
     EXPECT_EQ(plain_run.errors, "");
-    EXPECT_EQ(read_file(dir / "odd.raw"), read_file(dir / "plain.raw")) << i;
+    EXPECT_SAME_BYTES(read_file(dir / "odd.raw"), read_file(dir / "plain.raw")) << i;
   }
+}
+
+// With standard error and the destination on one terminal, warnings still
+// show: a terminal keeps what is written to it apart, unlike a file or pipe
+// that both write into. `script` gives the command a terminal of its own.
+TEST_F(Messages, WarningsShowWhenTheDestinationIsTheTerminal) {
+  SKIP_ON_WINDOWS("no POSIX terminal to run the command on");
+  if (!on_path("script")) GTEST_SKIP() << "no script (util-linux) to give the command a terminal";
+  for (const char* dest : {"/dev/stdout", "\"$(tty)\""}) {
+    const Outcome outcome =
+        run_shell("cd " + shell_word(dir.path()) + " && script -qec '\"$VORNIK\" s.raw " + dest +
+                  " 400 14 99 1' /dev/null < /dev/null");
+    EXPECT_EQ(outcome.status, 0) << dest << ": " << outcome.errors;
+    EXPECT_NE(outcome.output.find("vornik: distort 99 is above 32; using 32"), std::string::npos)
+        << dest << ": no warning among the terminal's " << outcome.output.size() << " bytes";
+  }
+}
+
+// A source given as "-" is standard input and is called so, in every
+// message about it.
+TEST_F(Messages, StandardInputIsCalledSo) {
+  SKIP_ON_WINDOWS("no POSIX shell to redirect standard input with");
+  const struct {
+    const char* redirect;
+    std::string says;
+  } rows[] = {
+      {"< folder", "cannot open source standard input: " + reason_words(EISDIR, 0)},
+      {"<&-", "cannot use source standard input: descriptor 0 is closed"},
+      {"0> w.raw", "cannot use source standard input: not open for reading"},
+      {"< /proc/self/mem", "cannot read source standard input: " + reason_words(EIO, 0)},
+  };
+  for (const auto& row : rows) {
+    const Outcome outcome = run_shell("cd " + shell_word(dir.path()) +
+                                      " && \"$VORNIK\" - o.raw 400 14 9 1 " + row.redirect);
+    EXPECT_EQ(outcome.status, 255) << row.redirect;
+    EXPECT_EQ(outcome.errors, "vornik: " + row.says + "\n") << row.redirect;
+    EXPECT_FALSE(fs::exists(dir / "o.raw")) << row.redirect;
+  }
+  const Outcome same =
+      run_shell("cd " + shell_word(dir.path()) + " && \"$VORNIK\" - s.raw 400 14 9 1 < s.raw");
+  EXPECT_EQ(same.status, 255);
+  EXPECT_EQ(same.errors,
+            "vornik: destination \"s.raw\" is the source standard input; nothing written\n");
+  EXPECT_SAME_BYTES(read_file(dir / "s.raw"), source);
 }
 
 }  // namespace

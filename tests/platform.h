@@ -51,6 +51,23 @@ inline bool running_as_root() {
 #endif
 }
 
+#ifndef _WIN32
+// The words that start a command as nobody, for the cases that root's
+// rights would pass by: empty when the test does not run as root. As root,
+// `folder` and all in it are given to nobody, as they are when nobody runs
+// the tests; `why_not` says why nobody cannot run the command, if so.
+inline std::string as_nobody(const std::filesystem::path& folder, std::string& why_not) {
+  if (!running_as_root()) return "";
+  const std::string setpriv = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+  if (run_shell("chown -R nobody:nogroup " + shell_word(folder)).status != 0 ||
+      run_shell(setpriv + "test -x \"$VORNIK\" 2>/dev/null").status != 0) {
+    why_not = "running as root, which may write where others may not, and nobody cannot run " +
+              std::string(VORNIK_BIN) + " (setpriv, the user nobody or the path to it missing)";
+  }
+  return setpriv;
+}
+#endif
+
 // Whether this user may open `path`, a file marked read-only, for writing
 // anyway (root may, and so may a Windows program that wine runs as root).
 // Opens it for appending and writes nothing.

@@ -1,5 +1,3 @@
-#include "process.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -16,6 +14,9 @@
 #include <cstring>
 #include <stdexcept>
 #include <thread>
+
+#include "command_log.h"
+#include "process.h"
 
 extern char** environ;
 
@@ -178,6 +179,9 @@ Outcome run_child(std::vector<std::string> argv, const OutputSink& sink, int lim
   std::rewind(errors);
   for (int c; (c = std::fgetc(errors)) != EOF;) outcome.errors += static_cast<char>(c);
   std::fclose(errors);
+  std::string words;
+  for (const std::string& word : argv) words += (words.empty() ? "" : " ") + word;
+  note_command(words, outcome.status, outcome.errors);
   return outcome;
 }
 

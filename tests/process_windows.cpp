@@ -1,11 +1,13 @@
-#include "process.h"
 #include "process_windows.h"
 
-#include <windows.h>
 #include <psapi.h>
+#include <windows.h>
 
 #include <atomic>
 #include <stdexcept>
+
+#include "command_log.h"
+#include "process.h"
 
 const char* const standard_output_name = "-";
 
@@ -192,6 +194,9 @@ Outcome run_vornik(const std::vector<std::string>& args, const OutputSink& sink,
                                  memory.PeakWorkingSetSize > 0
                              ? static_cast<long>(memory.PeakWorkingSetSize / 1024)
                              : -1;
+  std::string words;
+  for (const std::string& word : args) words += " " + word;
+  note_command("vornik" + words, outcome.status, outcome.errors);
   return outcome;
 }
 

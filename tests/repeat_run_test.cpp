@@ -15,6 +15,7 @@
 #include "app/run.h"
 #include "platform.h"
 #include "process.h"
+#include "same_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -53,9 +54,28 @@ TEST(RepeatRun, EveryRunInOneProcessGivesWhatAFreshProcessGives) {
     }
     const std::string dest = (dir / "here.raw").string();
     // first, second, first again: each as a fresh process gives it.
-    EXPECT_EQ(run_here(first_source, dest, settings), fresh[0]) << "click " << click;
-    EXPECT_EQ(run_here(second_source, dest, settings), fresh[1]) << "click " << click;
-    EXPECT_EQ(run_here(first_source, dest, settings), fresh[0]) << "click " << click;
+    EXPECT_SAME_BYTES(run_here(first_source, dest, settings), fresh[0]) << "click " << click;
+    EXPECT_SAME_BYTES(run_here(second_source, dest, settings), fresh[1]) << "click " << click;
+    EXPECT_SAME_BYTES(run_here(first_source, dest, settings), fresh[0]) << "click " << click;
+  }
+}
+
+// A WAV's header, its sizes and the pad byte after an odd count of samples
+// among them, is the same on every run in one process as in a fresh one.
+TEST(RepeatRun, EveryWavRunInOneProcessWritesTheSameHeader) {
+  TempDir dir;
+  const std::vector<std::string> settings{"400", "14", "9", "1"};
+  for (const std::size_t length : {std::size_t{3 * 4096 + 301}, std::size_t{3 * 4096 + 300}}) {
+    const std::string source = (dir / "s.raw").string();
+    write_file(source, noise(length, 5));
+    ASSERT_EQ(run_vornik({source, (dir / "fresh.wav").string(), "400", "14", "9", "1"}).status, 0);
+    const std::string fresh = read_file(dir / "fresh.wav");
+    const std::string dest = (dir / "here.wav").string();
+    for (const char* which : {"first", "second", "third"}) {
+      fs::remove(dest);
+      EXPECT_SAME_BYTES(run_here(source, dest, settings), fresh)
+          << which << " run in process, a source of " << length << " bytes";
+    }
   }
 }
 
@@ -73,7 +93,7 @@ TEST(RepeatRun, RunAfterAFailedRunGivesWhatAFreshProcessGives) {
        {std::pair<std::string, std::string>{source, "/dev/full"}, {"/proc/self/mem", dest}}) {
     EXPECT_EQ(status_here(failing_source, failing_dest), 255) << failing_source << failing_dest;
     EXPECT_EQ(status_here(source, dest), 0) << "after " << failing_source << " " << failing_dest;
-    EXPECT_TRUE(read_file(dest) == fresh) << "after " << failing_source << " " << failing_dest;
+    EXPECT_SAME_BYTES(read_file(dest), fresh) << "after " << failing_source << " " << failing_dest;
   }
 }
 
@@ -87,7 +107,8 @@ std::vector<int> open_descriptors() {
   return open;
 }
 
-// However a run ends, it leaves no descriptor of its own open.
+// However a run ends, it leaves no descriptor of its own open: among them
+// the old file a replacement keeps open until the new one takes its place.
 TEST(RepeatRun, EveryRunClosesWhatItOpened) {
   TempDir dir;
   const std::string source = (dir / "s.raw").string();
@@ -106,7 +127,9 @@ TEST(RepeatRun, EveryRunClosesWhatItOpened) {
     std::string dest;
     int status;
   } rows[] = {
-      {"a clean run, replacing", source, in("o.raw"), 0},
+      {"a clean run into a new file", source, in("o.raw"), 0},
+      {"a clean run replacing that file", source, in("o.raw"), 0},
+      {"a clean run replacing it again", source, in("o.raw"), 0},
       {"a clean run in place", source, in("linked.raw"), 0},
       {"a missing source", in("missing.raw"), in("o.raw"), 255},
       {"a folder as source", in("folder"), in("o.raw"), 255},

@@ -15,5 +15,6 @@ if(uid STREQUAL "0")
   endif()
 else()
   message(NOTICE "Running as a user other than root: the loop-device case of the stream tests "
-                 "skips, as setting up a loop device needs root.")
+                 "skips, as setting up a loop device needs root, and so do the replacement "
+                 "cases only root can set up (a file capability, another group, a file in /).")
 endif()

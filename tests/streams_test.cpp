@@ -26,6 +26,7 @@ extern char** environ;
 #include "core/shared/buffers.h"
 #include "platform.h"
 #include "process.h"
+#include "same_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -94,7 +95,7 @@ TEST_F(Streams, DestinationAliasingTheSourceIsRefusedAtOnce) {
     EXPECT_EQ(outcome.status, 255) << row.what << ": " << outcome.errors;
     EXPECT_EQ(outcome.output, "") << row.what;
     EXPECT_EQ(outcome.errors.rfind("vornik: ", 0), 0u) << row.what << ": " << outcome.errors;
-    EXPECT_EQ(read_file(dir / "s.raw"), source) << row.what;
+    EXPECT_SAME_BYTES(read_file(dir / "s.raw"), source) << row.what;
     for (const char* name : {"f", "lf"}) fs::remove(dir / name);
   }
 }
@@ -118,7 +119,7 @@ TEST_F(Streams, OneBlockDeviceAsBothIsRefusedUntouched) {
   const Outcome two = shell("timeout -k 5 10 \"$VORNIK\" " + device + " " + other + " 400 14 9 1");
   shell("losetup -d " + device + "; losetup -d " + other);
   EXPECT_EQ(same.status, 255) << same.errors;
-  EXPECT_EQ(read_file(dir / "img.raw"), image);
+  EXPECT_SAME_BYTES(read_file(dir / "img.raw"), image);
   EXPECT_EQ(two.status, 0) << "two block devices taken for one: " << two.errors;
   const std::string expected = expected_for(image);
   EXPECT_TRUE(read_file(dir / "img2.raw").substr(0, expected.size()) == expected)
@@ -181,7 +182,7 @@ TEST_F(Streams, PassedDescriptorsAreUsedAsTheyStand) {
     const Outcome outcome = shell(row.line);
     EXPECT_EQ(outcome.status, 0) << row.what << ": " << outcome.errors;
     EXPECT_EQ(outcome.errors, "") << row.what;
-    EXPECT_EQ(read_file(dir / row.result), row.expected) << row.what;
+    EXPECT_SAME_BYTES(read_file(dir / row.result), row.expected) << row.what;
     fs::remove(dir / row.result);
   }
 }
@@ -238,7 +239,7 @@ TEST_F(Streams, WriteOnlyDestinationIsWritten) {
   EXPECT_EQ(fs::status(dir / "wo.raw").permissions() & fs::perms::all,
             fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
   fs::permissions(dir / "wo.raw", fs::perms::owner_read, fs::perm_options::add);
-  EXPECT_EQ(read_file(dir / "wo.raw"), expected_for(source));
+  EXPECT_SAME_BYTES(read_file(dir / "wo.raw"), expected_for(source));
 }
 
 TEST_F(Streams, DescriptorsOpenTheWrongWayOrClosedFail) {
@@ -271,7 +272,7 @@ TEST_F(Streams, DescriptorsOpenTheWrongWayOrClosedFail) {
     EXPECT_NE(outcome.errors.find(row.says), std::string::npos)
         << row.what << ": " << outcome.errors;
     EXPECT_FALSE(fs::exists(dir / "o.raw")) << row.what;
-    EXPECT_EQ(read_file(dir / "s.raw"), source) << row.what;
+    EXPECT_SAME_BYTES(read_file(dir / "s.raw"), source) << row.what;
     if (fs::exists(dir / "x.raw")) {
       EXPECT_EQ(read_file(dir / "x.raw"), "") << row.what;
     }
@@ -298,8 +299,8 @@ TEST_F(Streams, ClosedStandardDescriptorsNeverHoldASampleFile) {
                                   row.closing);
     const std::string what = std::string(row.source) + " " + row.closing;
     EXPECT_EQ(outcome.status, 0) << what;
-    EXPECT_TRUE(read_file(dir / "o.raw") == expected) << what << ": not the expected output";
-    EXPECT_EQ(read_file(dir / "s.raw"), source) << what;
+    EXPECT_SAME_BYTES(read_file(dir / "o.raw"), expected) << what;
+    EXPECT_SAME_BYTES(read_file(dir / "s.raw"), source) << what;
   }
   // A message after the destination is open: the source's second read made
   // to fail by strace, with the destination written in place (it has another
@@ -396,7 +397,7 @@ TEST_F(Streams, OneIndexOnTwoVolumesIsTwoFiles) {
   }
   if (outcome.status == 78) GTEST_SKIP() << "the two first files got different index numbers";
   EXPECT_EQ(outcome.status, 0) << outcome.errors;
-  EXPECT_TRUE(outcome.output == expected) << outcome.output.size() << " bytes";
+  EXPECT_SAME_BYTES(outcome.output, expected) << outcome.output.size() << " bytes";
 }
 
 // A message that cannot be written is dropped: the run goes on and the
@@ -425,7 +426,7 @@ TEST_F(Streams, MessagesThatCannotBeWrittenCostNothing) {
                     "i=$((i + 1)); done; } && ") +
         row.line);
     EXPECT_EQ(outcome.status, 0) << row.what << ": " << outcome.errors;
-    EXPECT_TRUE(read_file(dir / "keep.raw") == expected) << row.what << ": not the output";
+    EXPECT_SAME_BYTES(read_file(dir / "keep.raw"), expected) << row.what;
   }
 }
 
@@ -438,7 +439,7 @@ TEST_F(Streams, WarningsComeBeforeTheDestinationIsOpened) {
       "while [ ! -s err ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done; "
       "[ -s err ]; told=$?; timeout -k 5 10 cat f > o.raw; wait; exit $told");
   EXPECT_EQ(outcome.status, 0) << "no warning while the destination waited for a reader";
-  EXPECT_TRUE(read_file(dir / "o.raw") == expected_for(source, "32")) << "not the output";
+  EXPECT_SAME_BYTES(read_file(dir / "o.raw"), expected_for(source, "32"));
 }
 
 // Once a write has failed the run ends: a live source is not read again,
@@ -589,7 +590,7 @@ TEST_F(Streams, TerminalSourceEndsAtOneEndOfFile) {
     }
     close(terminal);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    EXPECT_TRUE(read_file(dir / "out.raw") == expected_for(typed)) << typed.size() << " bytes";
+    EXPECT_SAME_BYTES(read_file(dir / "out.raw"), expected_for(typed)) << typed.size() << " bytes";
   }
 }
 
@@ -625,7 +626,7 @@ TEST_F(Streams, ClosedDescriptorsWithNoNullDeviceNeverHoldASampleFile) {
     const Outcome outcome = shell(unshare + " sh -c 'mount -t tmpfs tmpfs /dev && " +
                                   "T() { timeout -k 5 10 \"$VORNIK\" \"$@\"; } && " + run + "'");
     EXPECT_EQ(outcome.status, 0) << run << ": " << outcome.errors;
-    EXPECT_TRUE(read_file(dir / "o.raw") == expected) << run << ": not the expected output";
+    EXPECT_SAME_BYTES(read_file(dir / "o.raw"), expected) << run;
     fs::remove(dir / "o.raw");
     fs::remove(dir / "o2.raw");
   }

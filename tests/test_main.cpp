@@ -1,6 +1,8 @@
 // The test programs' entry point.
 #include <gtest/gtest.h>
 
+#include "command_log.h"
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -15,5 +17,6 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
 #endif
   testing::InitGoogleTest(&argc, argv);
+  show_commands_of_failed_tests();
   return RUN_ALL_TESTS();
 }

@@ -17,6 +17,7 @@
 #include "core/shared/buffers.h"
 #include "platform.h"
 #include "process.h"
+#include "same_bytes.h"
 #include "wav_files.h"
 
 namespace fs = std::filesystem;
@@ -39,6 +40,13 @@ class WavCommand : public ::testing::Test {
   // A /bin/sh line in the test's folder.
   Outcome shell(const std::string& line) {
     return run_shell("cd " + shell_word(dir.path()) + " || exit 1; " + line);
+  }
+
+  // The command run in the test's folder with the usual settings after
+  // `names` (shell words), so that a name can be given with no folder.
+  // POSIX systems only (a shell line).
+  Outcome run_vornik_in(const std::string& names) {
+    return shell("\"$VORNIK\" " + names + " 400 14 9 1");
   }
 
   std::string path(const std::string& name) const {
@@ -77,12 +85,28 @@ TEST_F(WavCommand, WavDestinationHoldsTheRawOutputBehindItsHeader) {
     ASSERT_EQ(raw.size(), length + BURSTS);
     for (const char* name : {"o.wav", "O.WAV", "o.Wav", "o.wave", "O.WAVE"}) {
       vornik("s.raw", name);
-      EXPECT_EQ(read_file(dir / name), wav_of(raw, 8000)) << name;
+      EXPECT_SAME_BYTES(read_file(dir / name), wav_of(raw, 8000)) << name;
+    }
+    // A name that is the extension alone, given as it stands (no folder
+    // before it), is a WAV's name too.
+    for (const char* name : {".wav", ".WAVE"}) {
+#ifdef _WIN32
+      vornik("s.raw", name);
+#else
+      const Outcome o = run_vornik_in(std::string("s.raw ") + name);
+      EXPECT_EQ(o.status, 0) << name << ": " << o.errors;
+#endif
+      EXPECT_SAME_BYTES(read_file(dir / name), wav_of(raw, 8000)) << name;
     }
     // Only the name's end counts: these stay raw.
     for (const char* name : {"o.wav.raw", "o.waves", "wav", "wave"}) {
       vornik("s.raw", name);
-      EXPECT_EQ(read_file(dir / name), raw) << name;
+      EXPECT_SAME_BYTES(read_file(dir / name), raw) << name;
+#ifndef _WIN32
+      const Outcome o = run_vornik_in(std::string("s.raw ") + name);
+      EXPECT_EQ(o.status, 0) << name << ": " << o.errors;
+      EXPECT_SAME_BYTES(read_file(dir / name), raw) << name << " as it stands";
+#endif
     }
   }
 }
@@ -134,11 +158,11 @@ TEST_F(WavCommand, WavSourceKeepsItsRateAndGivesTheOutputOfItsSamples) {
   vornik("samples.raw", "expected.raw");
   const std::string expected = read_file(dir / "expected.raw");
   vornik("in.wav", "o.raw");
-  EXPECT_EQ(read_file(dir / "o.raw"), expected);
+  EXPECT_SAME_BYTES(read_file(dir / "o.raw"), expected);
   vornik("in.wav", "o.wav");
-  EXPECT_EQ(read_file(dir / "o.wav"), wav_of(expected, 22050));
+  EXPECT_SAME_BYTES(read_file(dir / "o.wav"), wav_of(expected, 22050));
   const Outcome to_stdout = run_vornik({path("in.wav"), "-", "400", "14", "9", "1"});
-  EXPECT_EQ(to_stdout.output, expected) << "standard output stays raw";
+  EXPECT_SAME_BYTES(to_stdout.output, expected) << "standard output stays raw";
 }
 
 // The README's recipe in two steps and the command in one give the same bytes,
@@ -158,10 +182,10 @@ TEST_F(WavCommand, OneCommandGivesTheTwoStepRecipesBytes) {
     ASSERT_EQ(recipe.status, 0) << recipe.errors;
     const std::string expected = read_file(dir / "expected.raw");
     vornik(source, "o.raw");
-    EXPECT_EQ(read_file(dir / "o.raw"), expected);
+    EXPECT_SAME_BYTES(read_file(dir / "o.raw"), expected);
     const Outcome piped = shell("cat "s + source + " | \"$VORNIK\" - - 400 14 9 1");
     EXPECT_EQ(piped.status, 0) << piped.errors;
-    EXPECT_EQ(piped.output, expected);
+    EXPECT_SAME_BYTES(piped.output, expected);
   }
 }
 
@@ -177,7 +201,7 @@ TEST_F(WavCommand, PipedSourceGivesTheSameWavDestination) {
     const Outcome piped = shell("cat "s + source + " | \"$VORNIK\" - piped.wav 400 14 9 1");
     EXPECT_EQ(piped.status, 0) << piped.errors;
     EXPECT_EQ(piped.errors, "");
-    EXPECT_EQ(read_file(dir / "piped.wav"), read_file(dir / "file.wav"));
+    EXPECT_SAME_BYTES(read_file(dir / "piped.wav"), read_file(dir / "file.wav"));
   }
 }
 
@@ -193,7 +217,7 @@ TEST_F(WavCommand, SoxReadsTheWavDestinationBack) {
   EXPECT_EQ(info.errors, "");
   EXPECT_EQ(info.output, "8000\n1\n" + std::to_string(4096 + 1001 + BURSTS) +
                              "\nUnsigned Integer PCM\n");
-  EXPECT_EQ(read_file(dir / "back.raw"), read_file(dir / "o.raw"));
+  EXPECT_SAME_BYTES(read_file(dir / "back.raw"), read_file(dir / "o.raw"));
 }
 
 // A FIFO named *.wav cannot be rewound: from a file source the sizes are
@@ -211,7 +235,7 @@ TEST_F(WavCommand, FifoDestinationGetsSizesUpFrontOrThePlaceholder) {
       "timeout -k 5 60 \"$VORNIK\" s.raw f.wav 400 14 9 1; s=$?; wait; exit $s");
   EXPECT_EQ(known.status, 0) << known.errors;
   EXPECT_EQ(known.errors, "");
-  EXPECT_EQ(read_file(dir / "got.wav"), read_file(dir / "o.wav"));
+  EXPECT_SAME_BYTES(read_file(dir / "got.wav"), read_file(dir / "o.wav"));
 
   const Outcome unknown = shell("timeout -k 5 60 cat f.wav > got.wav & "
                                 "cat s.raw | timeout -k 5 60 \"$VORNIK\" - f.wav "
@@ -229,7 +253,7 @@ TEST_F(WavCommand, FifoDestinationGetsSizesUpFrontOrThePlaceholder) {
   EXPECT_EQ(got.substr(44), flipped(raw)) << "the samples, and nothing after them";
   const Outcome back = shell("sox -D got.wav -t raw -e signed-integer -b 8 back.raw");
   EXPECT_EQ(back.status, 0) << back.errors;
-  EXPECT_EQ(read_file(dir / "back.raw"), raw);
+  EXPECT_SAME_BYTES(read_file(dir / "back.raw"), raw);
 }
 
 // A WAV holds at most 4294967258 samples: an output known to be larger (a
@@ -298,7 +322,7 @@ TEST_F(WavCommand, RawSourcesFirstBytesAreKept) {
 #ifndef _WIN32
     const Outcome piped = shell("cat s.raw | \"$VORNIK\" - - 400 14 9 1");
     EXPECT_EQ(piped.status, 0) << piped.errors;
-    EXPECT_EQ(piped.output, out);
+    EXPECT_SAME_BYTES(piped.output, out);
 #endif
   }
 }

@@ -8,6 +8,7 @@
 
 #include "platform.h"
 #include "process.h"
+#include "same_bytes.h"
 #include "wav_files.h"
 
 namespace {
@@ -65,7 +66,7 @@ TEST(WavDestination, FifoFedFromAWavFileGetsTheRightSizesUpFront) {
     const std::uint32_t data = le32_at(got, 40);
     EXPECT_EQ(44 + data + data % 2, got.size()) << row.what << ": data size " << data;
     EXPECT_EQ(le32_at(got, 4), got.size() - 8) << row.what << ": RIFF size";
-    EXPECT_TRUE(got == expected) << row.what << ": not what the file got";
+    EXPECT_SAME_BYTES(got, expected) << row.what << ": not what the file got";
   }
 }
 
@@ -98,7 +99,7 @@ TEST(WavDestination, PassedDescriptorGetsRawSamplesWhateverItsName) {
     const Outcome o = in_folder(dir, row.line);
     EXPECT_EQ(o.status, 0) << row.what << ": " << o.errors;
     EXPECT_EQ(o.errors, "") << row.what;
-    EXPECT_TRUE(read_file(dir / "got") == row.expected) << row.what;
+    EXPECT_SAME_BYTES(read_file(dir / "got"), row.expected) << row.what;
     in_folder(dir, "rm -f got l.wav L.WAV a b.wav f.wav");
   }
 }

@@ -40,7 +40,7 @@ void expect_refused(const Outcome& outcome, const std::string& shown_name,
                     const std::vector<std::string>& says, const std::string& context) {
   EXPECT_EQ(outcome.status, 255) << context;
   EXPECT_EQ(outcome.output, "") << context;
-  EXPECT_EQ(outcome.errors.rfind("vornik: cannot read source \"", 0), 0u)
+  EXPECT_EQ(outcome.errors.rfind("vornik: cannot read source ", 0), 0u)
       << context << ": " << outcome.errors;
   EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), 1)
       << context << ": " << outcome.errors;
@@ -160,8 +160,8 @@ TEST(WavRefusal, BadWavsAndOtherContainersAreRefusedTouchingNothing) {
   }
 }
 
-// From standard input the file is named "-", and the sox command reads it
-// with its type given.
+// From standard input the source is named so, in words, and the sox command
+// reads it as "-" with its type given.
 TEST(WavRefusal, PipedSourceIsRefusedTheSameWay) {
   SKIP_ON_WINDOWS("no POSIX shell to pipe a source in with");
   TempDir dir;
@@ -177,7 +177,8 @@ TEST(WavRefusal, PipedSourceIsRefusedTheSameWay) {
     for (const char* dest : {"new.wav", "old.wav"}) {
       const Outcome o = run_shell("cd " + shell_word(dir.path()) + " && \"$VORNIK\" - " + dest +
                                   " 400 14 9 1 < " + row.source);
-      expect_refused(o, "\"-\"", row.says, std::string(row.source) + " into " + dest);
+      expect_refused(o, "source standard input: ", row.says,
+                     std::string(row.source) + " into " + dest);
     }
     EXPECT_FALSE(fs::exists(dir / "new.wav"));
     EXPECT_EQ(read_file(dir / "old.wav"), "old bytes");

@@ -343,7 +343,7 @@ TEST_F(WindowsFiles, StandardStreamsLeftOutAreNeverUsed) {
     const Ending ending = run_with(with_settings({L"-", folder + L"o.raw"}), nullptr, output.h,
                                    errors);
     EXPECT_EQ(ending.status, 255);
-    EXPECT_NE(ending.errors.find("cannot use source \"-\": descriptor 0 is closed"),
+    EXPECT_NE(ending.errors.find("cannot use source standard input: descriptor 0 is closed"),
               std::string::npos)
         << ending.errors;
     EXPECT_FALSE(fs::exists(dir / "o.raw"));
