@@ -102,12 +102,15 @@ installed_packages() {
 
 # The files a Debian package of the command holds, as FILE lists them (one
 # path a line, from the package's root): the command, its gzip'd manual page,
-# the licence as a machine-readable copyright file and the changelog.
+# the licence as a machine-readable copyright file and the changelog, and
+# the LV2 and LADSPA plugins where Debian's own plugin packages put theirs.
 check_debian_files() {  # files-list unpacked-root
   printf '%s\n' ./usr/bin/vornik ./usr/share/bash-completion/completions/vornik \
     ./usr/share/doc/vornik/changelog.gz ./usr/share/doc/vornik/copyright \
-    ./usr/share/man/man1/vornik.1.gz | diff - "$1" ||
-    fail "the package holds other files than the command, its completion, page, copyright and changelog"
+    ./usr/share/man/man1/vornik.1.gz ./usr/lib/ladspa/vornik.so \
+    ./usr/lib/lv2/vornik.lv2/manifest.ttl ./usr/lib/lv2/vornik.lv2/vornik.so \
+    ./usr/lib/lv2/vornik.lv2/vornik.ttl | sort | diff - "$1" ||
+    fail "the package holds other files than the command, its completion, page, copyright, changelog and plugins"
   cmp "$2/usr/share/bash-completion/completions/vornik" "$src/completion/vornik.bash" ||
     fail "packaged completion differs"
   gzip -dc "$2/usr/share/man/man1/vornik.1.gz" | cmp - "$src/docs/vornik.1" ||

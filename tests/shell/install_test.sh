@@ -1,6 +1,6 @@
 # The README's install into ~/.local: the recipe installs man first, then
 # exactly the command, its manual page, the copyright and the changelog land
-# there, with the library, its header and vornik.pc, and in the recipe's own shell, with nothing on PATH for
+# there, with the library, its header and vornik.pc and the plugins, and in the recipe's own shell, with nothing on PATH for
 # ~/.local/bin beforehand, the installed command is the one found (ahead of
 # an older one elsewhere on PATH) and gives the built command's bytes, and
 # `man vornik` shows the page.
@@ -25,8 +25,9 @@ lib=./lib/$(cc -print-multiarch)
 printf '%s\n' ./bin/vornik ./include/vornik.h "$lib/libvornik.a" "$lib/libvornik.so.1.3.0" \
   "$lib/pkgconfig/vornik.pc" ./share/bash-completion/completions/vornik \
   ./share/doc/vornik/changelog.gz ./share/doc/vornik/copyright \
-  ./share/man/man1/vornik.1.gz | sort | diff - "$work/files" ||
-  fail "the install holds other files than the command, its completion, page, copyright and changelog, and the library's"
+  ./share/man/man1/vornik.1.gz ./lib/ladspa/vornik.so ./lib/lv2/vornik.lv2/manifest.ttl \
+  ./lib/lv2/vornik.lv2/vornik.so ./lib/lv2/vornik.lv2/vornik.ttl | sort | diff - "$work/files" ||
+  fail "the install holds other files than the command, its completion, page, copyright and changelog, the library's and the plugins"
 cmp "$HOME/.local/share/bash-completion/completions/vornik" "$src/completion/vornik.bash" ||
   fail "installed completion differs"
 cmp "$HOME/.local/bin/vornik" "$vornik" || fail "installed command differs from the build"

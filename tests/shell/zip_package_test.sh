@@ -1,8 +1,10 @@
 # The Windows package, as `cpack -G ZIP` makes it in the build folder: one
 # folder holding exactly vornik.exe, the README, the licence, the manual
-# page as plain text and the Windows note, the texts with CRLF line ends;
-# vornik.exe needs no DLL beyond the ones every Windows has, and run from the
-# package (under the emulator) it gives the built command's bytes.
+# page as plain text and the Windows note, the texts with CRLF line ends,
+# and the plugins (the LV2 bundle vornik.lv2/ and ladspa/vornik.dll);
+# vornik.exe and the plugins need no DLL beyond the ones every Windows has,
+# each plugin exports its descriptor alone, and run from the package (under
+# the emulator) vornik.exe gives the built command's bytes.
 #   zip_package_test.sh SOURCE_DIR BUILD_DIR COMMAND VERSION OBJDUMP EMULATOR...
 # COMMAND is the built vornik.exe; EMULATOR runs a Windows program.
 . "$(dirname "$0")/common.sh"
@@ -19,9 +21,11 @@ rm -f "$build"/vornik-*.zip
 mkdir "$work/unzipped"
 (cd "$work/unzipped" && cmake -E tar xf "$zip") || fail "cannot unpack $name.zip"
 (cd "$work/unzipped" && find . -type f | sort) >"$work/files"
-printf './%s/LICENSE\n./%s/README.md\n./%s/WINDOWS.txt\n./%s/vornik.exe\n./%s/vornik.txt\n' \
-  "$name" "$name" "$name" "$name" "$name" |
-  diff - "$work/files" || fail "the package holds other files than vornik.exe, the licence and the three texts"
+for file in LICENSE README.md WINDOWS.txt ladspa/vornik.dll vornik.exe vornik.lv2/manifest.ttl \
+  vornik.lv2/vornik.dll vornik.lv2/vornik.ttl vornik.txt; do
+  echo "./$name/$file"
+done | sort | diff - "$work/files" ||
+  fail "the package holds other files than vornik.exe, the licence, the three texts and the plugins"
 root=$work/unzipped/$name
 
 # Every text ends each line with CRLF, and says what its source says.
@@ -62,6 +66,22 @@ if grep -v -i -x -E "($system_dlls)\.dll" "$work/dlls"; then
   fail "vornik.exe needs the DLLs above, which Windows does not have"
 fi
 
+for plugin in vornik.lv2/vornik.dll:lv2_descriptor ladspa/vornik.dll:ladspa_descriptor; do
+  dll=${plugin%%:*}
+  "$objdump" -p "$root/$dll" >"$work/dll"
+  sed -n 's/^[[:space:]]*DLL Name: //p' "$work/dll" >"$work/dlls"
+  echo "$dll imports: $(tr '\n' ' ' <"$work/dlls")"
+  [ -s "$work/dlls" ] || fail "no import table read from $dll"
+  if grep -v -i -x -E "($system_dlls)\.dll" "$work/dlls"; then
+    fail "$dll needs the DLLs above, which Windows does not have"
+  fi
+  sed -n '/Ordinal\/Name Pointer/,/^$/s/^[[:space:]]*\[ *[0-9]*\] //p' "$work/dll" >"$work/exports"
+  [ "$(cat "$work/exports")" = "${plugin#*:}" ] ||
+    fail "$dll exports $(tr '\n' ' ' <"$work/exports"), not ${plugin#*:} alone"
+done
+grep -q 'lv2:binary <vornik.dll>' "$root/vornik.lv2/manifest.ttl" ||
+  fail "the bundle's manifest does not name vornik.dll"
+
 # The manifest Windows reads at start: paths of 260 characters and more.
 LC_ALL=C grep -a -q '<longPathAware[^>]*>true</longPathAware>' "$root/vornik.exe" ||
   fail "vornik.exe has no manifest declaring long paths"
@@ -74,4 +94,4 @@ cmp "$work/packaged.raw" "$work/built.raw" || fail "packaged vornik.exe gives ot
 status=0
 "$@" "$root/vornik.exe" >/dev/null || status=$?
 [ "$status" = 1 ] || fail "packaged vornik.exe without arguments ends with $status, not 1"
-echo "package $name.zip: vornik.exe, LICENSE, README.md, WINDOWS.txt, vornik.txt"
+echo "package $name.zip: vornik.exe, LICENSE, README.md, WINDOWS.txt, vornik.txt and the plugins"
