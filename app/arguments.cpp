@@ -93,9 +93,10 @@ void parse_settings(const char* cutoff_arg, const char* resonance_arg, const cha
     SettingRule rule;
     std::int16_t& setting;
   } settings[] = {
-      {cutoff_arg, {"cutoff", 100, 1000, false}, in_force.cutoff},
-      {resonance_arg, {"resonance", 1, 64, false}, in_force.resonance},
-      {distort_arg, {"distort", 1, 32, false}, in_force.distort},
+      {cutoff_arg, {"cutoff", CUTOFF_LOWEST, CUTOFF_HIGHEST, false}, in_force.cutoff},
+      {resonance_arg, {"resonance", RESONANCE_LOWEST, RESONANCE_HIGHEST, false},
+       in_force.resonance},
+      {distort_arg, {"distort", DISTORT_LOWEST, DISTORT_HIGHEST, false}, in_force.distort},
       {click_arg, {"click", INT16_MIN, INT16_MAX, true}, in_force.click},
   };
   for (const auto& s : settings) {

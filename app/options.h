@@ -20,10 +20,6 @@
 
 #include "core/shared/buffers.h"
 
-// The limits of --distort and the six-argument form's distort.
-inline constexpr int DISTORT_LOWEST = 1;
-inline constexpr int DISTORT_HIGHEST = 32;
-
 // How the destination is written: as its name says (a name ending in .wav
 // or .wave is a WAV, anything else and a passed descriptor raw samples), or
 // as --type says, whatever the name.

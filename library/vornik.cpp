@@ -20,8 +20,10 @@ bool in_range(int value, int lowest, int highest) { return value >= lowest && va
 // The library's settings as the engine takes them, or false when one lies
 // outside its range.
 bool engine_settings(const vornik_settings* s, Settings& out) {
-  if (s == nullptr || !in_range(s->cutoff, 100, 1000) || !in_range(s->resonance, 1, 64) ||
-      !in_range(s->distort, 1, 32) || !in_range(s->click, 0, 1) || !in_range(s->gate, 0, 1) ||
+  if (s == nullptr || !in_range(s->cutoff, CUTOFF_LOWEST, CUTOFF_HIGHEST) ||
+      !in_range(s->resonance, RESONANCE_LOWEST, RESONANCE_HIGHEST) ||
+      !in_range(s->distort, DISTORT_LOWEST, DISTORT_HIGHEST) || !in_range(s->click, 0, 1) ||
+      !in_range(s->gate, 0, 1) ||
       (s->gate == 1 && !in_range(s->gate_db, GATE_LOWEST_DB, GATE_HIGHEST_DB))) {
     return false;
   }

@@ -43,14 +43,23 @@ using WorkBuf = std::array<float, WORK_LEN>;
 // Falling logistic curve, built once per process and only read after that.
 using FadeTable = std::array<float, FADE_LEN>;
 
+// The ranges of the settings that have one, for every front end that reads
+// or checks them.
+inline constexpr int CUTOFF_LOWEST = 100;
+inline constexpr int CUTOFF_HIGHEST = 1000;
+inline constexpr int RESONANCE_LOWEST = 1;
+inline constexpr int RESONANCE_HIGHEST = 64;
+inline constexpr int DISTORT_LOWEST = 1;
+inline constexpr int DISTORT_HIGHEST = 32;
+
 // One run's settings as a front end takes them, each member's initialiser
 // being the default: the command's two-name form, the library and every
 // other caller start from these, so all give the same bytes for the same
 // source.
 struct Settings {
-  std::int16_t cutoff = 400;    // 100..1000
-  std::int16_t resonance = 14;  // 1..64
-  std::int16_t distort = 9;     // 1..32
+  std::int16_t cutoff = 400;    // CUTOFF_LOWEST..CUTOFF_HIGHEST
+  std::int16_t resonance = 14;  // RESONANCE_LOWEST..RESONANCE_HIGHEST
+  std::int16_t distort = 9;     // DISTORT_LOWEST..DISTORT_HIGHEST
   bool click = true;
   std::uint16_t bits = 8;       // 8 or 16, for a WAV destination
   bool gate = false;            // whether blocks quieter than gate_db are silenced
